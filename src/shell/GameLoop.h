@@ -1,0 +1,36 @@
+// The one application object: every module's members and functions, gathered from the module folders.
+#pragma once
+#include "shell/Types.h"
+
+class Graphics;
+class Image;
+class QPainter;
+class ResourceManager;
+
+// Phases of the application (the phase machine selects update and paint by these).
+enum {
+    PHASE_INIT = 0,
+    PHASE_LOADING = 10,
+    PHASE_LOGO = 20,
+    PHASE_3RDPARTY_SPLASH = 30,
+    PHASE_SPLASH = 40,
+    PHASE_MENU = 50,
+    PHASE_GAME = 60,
+    PHASE_EXIT = 100
+};
+
+// Each module declares its members and functions in its own folder; they are
+// gathered here because the system is one object that every module reaches.
+class GameLoop {
+public:
+    GameLoop(int w, int h);
+    ~GameLoop() = default;
+    GameLoop(const GameLoop&) = delete;
+    GameLoop& operator=(const GameLoop&) = delete;
+
+#include "shell/ShellMembers.inc"
+#include "input/InputMembers.inc"
+};
+
+extern GameLoop* g_pGameLoop;
+GameLoop* GETAPPINSTANCE();

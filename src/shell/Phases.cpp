@@ -1,0 +1,52 @@
+// The phase machine: requests applied after the update, and the per-phase update and paint dispatch.
+#include "graphics/Graphics.h"
+#include "shell/GameLoop.h"
+
+void GameLoop::setCurrentPhase(int new_phase)
+{
+    if (new_phase != m_iCurrentPhase)
+        m_iPhaseToSet = new_phase;
+}
+
+void GameLoop::applyCurrentPhase()
+{
+    if (m_iPhaseToSet == m_iCurrentPhase)
+        return;
+    m_iLastPhase = m_iCurrentPhase;
+    m_iCurrentPhase = m_iPhaseToSet;
+}
+
+void GameLoop::runGame(long /*time*/)
+{
+    switch (m_iCurrentPhase) {
+    case PHASE_INIT:
+        setCurrentPhase(PHASE_LOADING);
+        break;
+    case PHASE_EXIT:
+        quitApp(false);
+        break;
+    default:
+        break;
+    }
+    applyCurrentPhase();
+}
+
+void GameLoop::paintGame(Graphics* g)
+{
+    switch (m_iCurrentPhase) {
+    case PHASE_INIT:
+        g->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
+        g->setColor(0);
+        g->fillRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+        break;
+    default:
+        break;
+    }
+}
+
+void GameLoop::appPaintPause(Graphics* rG)
+{
+    rG->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
+    rG->setColor(0);
+    rG->fillRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+}

@@ -1,0 +1,45 @@
+// Scripted input for the headless runner: pointer and key events, each due before one frame.
+#include "InputScript.h"
+#include <QStringList>
+
+namespace {
+bool toInt(const QString& s, int& out)
+{
+    bool ok = false;
+    out = s.toInt(&ok, 0);
+    return ok;
+}
+}
+
+bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QString& error)
+{
+    const QStringList lines = text.split('\n');
+    for (int n = 0; n < lines.size(); ++n) {
+        QString line = lines[n];
+        const int hash = line.indexOf('#');
+        if (hash >= 0)
+            line.truncate(hash);
+        const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        ScriptEvent ev;
+        bool ok = words.size() >= 2 && toInt(words[0], ev.frame) && ev.frame >= 0;
+        const QString& verb = ok ? words[1] : QString();
+        if (ok && (verb == "press" || verb == "move" || verb == "release")) {
+            ev.kind = verb == "press" ? ScriptEvent::Press : verb == "move" ? ScriptEvent::Move : ScriptEvent::Release;
+            ok = words.size() == 4 && toInt(words[2], ev.x) && toInt(words[3], ev.y);
+        } else if (ok && (verb == "key" || verb == "keyup")) {
+            ev.kind = verb == "key" ? ScriptEvent::Key : ScriptEvent::KeyUp;
+            ok = words.size() == 3 && toInt(words[2], ev.code);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            error = QString("input script line %1: expected 'FRAME press|move|release X Y' or "
+                            "'FRAME key|keyup CODE', got '%2'").arg(n + 1).arg(lines[n].trimmed());
+            return false;
+        }
+        events.push_back(ev);
+    }
+    return true;
+}

@@ -1,0 +1,198 @@
+// The headless runner: the real window and game object on the offscreen platform, driven frame by frame.
+#include "InputScript.h"
+#include "graphics/Image.h"
+#include "shell/Clock.h"
+#include "shell/GameLoop.h"
+#include "shell/Widget.h"
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Options {
+    int width = 480, height = 800;
+    int frames = 1;
+    std::string inputPath, tracePath, home;
+    std::multimap<int, std::string> shots;
+};
+
+[[noreturn]] void fail(const std::string& message)
+{
+    std::fprintf(stderr, "vyrnox-sim: %s\n", message.c_str());
+    std::exit(2);
+}
+
+const char* kUsage =
+    "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
+    "[--trace PATH] [--home DIR]";
+
+int parsePositive(const std::string& text, const std::string& what)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || value < 0 || value > 100000000)
+        fail("bad " + what + " '" + text + "'");
+    return static_cast<int>(value);
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                fail(arg + " needs a value; " + kUsage);
+            return argv[++i];
+        };
+        if (arg == "--size") {
+            const std::string v = value();
+            const size_t x = v.find('x');
+            if (x == std::string::npos)
+                fail("bad size '" + v + "', expected WxH");
+            o.width = parsePositive(v.substr(0, x), "width");
+            o.height = parsePositive(v.substr(x + 1), "height");
+            if (o.width < 2 || o.height < 2)
+                fail("bad size '" + v + "', each side needs at least 2 pixels");
+        } else if (arg == "--frames") {
+            o.frames = parsePositive(value(), "frame count");
+        } else if (arg == "--input") {
+            o.inputPath = value();
+        } else if (arg == "--shot") {
+            const std::string v = value();
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq + 1 == v.size())
+                fail("bad shot '" + v + "', expected FRAME=PATH");
+            o.shots.emplace(parsePositive(v.substr(0, eq), "shot frame"), v.substr(eq + 1));
+        } else if (arg == "--trace") {
+            o.tracePath = value();
+        } else if (arg == "--home") {
+            o.home = value();
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("%s\n", kUsage);
+            std::exit(0);
+        } else {
+            fail("unknown option '" + arg + "'; " + kUsage);
+        }
+    }
+    return o;
+}
+
+void deliver(Widget& widget, const ScriptEvent& ev)
+{
+    const QPoint pos(ev.x, ev.y);
+    switch (ev.kind) {
+    case ScriptEvent::Press: {
+        QMouseEvent e(QEvent::MouseButtonPress, pos, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &e);
+        break;
+    }
+    case ScriptEvent::Move: {
+        QMouseEvent e(QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &e);
+        break;
+    }
+    case ScriptEvent::Release: {
+        QMouseEvent e(QEvent::MouseButtonRelease, pos, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &e);
+        break;
+    }
+    case ScriptEvent::Key:
+    case ScriptEvent::KeyUp: {
+        QKeyEvent e(ev.kind == ScriptEvent::Key ? QEvent::KeyPress : QEvent::KeyRelease, ev.code, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &e);
+        break;
+    }
+    }
+}
+
+// What flushToScreen paints onto the window, at the window's size.
+QImage windowPicture(const Widget& widget)
+{
+    QImage picture(widget.width(), widget.height(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    g_pGameLoop->flushToScreen(painter);
+    painter.end();
+    return picture;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parseOptions(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // A run never touches the real user's settings: its home is a fresh folder unless one is named.
+    std::unique_ptr<QTemporaryDir> tempHome;
+    QString home = QString::fromStdString(options.home);
+    if (home.isEmpty()) {
+        tempHome.reset(new QTemporaryDir());
+        home = tempHome->path();
+    } else if (!QDir().mkpath(home)) {
+        fail("cannot create home folder '" + options.home + "'");
+    }
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+
+    std::vector<ScriptEvent> events;
+    if (!options.inputPath.empty()) {
+        QFile file(QString::fromStdString(options.inputPath));
+        if (!file.open(QIODevice::ReadOnly))
+            fail("cannot read input script '" + options.inputPath + "'");
+        QString error;
+        if (!parseInputScript(QString::fromUtf8(file.readAll()), events, error))
+            fail(error.toStdString());
+        std::stable_sort(events.begin(), events.end(),
+                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
+    }
+
+    QFile trace;
+    QTextStream traceOut;
+    if (!options.tracePath.empty()) {
+        trace.setFileName(QString::fromStdString(options.tracePath));
+        if (!trace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            fail("cannot write trace '" + options.tracePath + "'");
+        traceOut.setDevice(&trace);
+        traceOut << "frame\tphase\n";
+    }
+
+    QApplication app(argc, argv);
+    // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
+    appClockUseFixed(1000);
+    Widget widget;
+    widget.resize(options.width, options.height);
+    widget.startApp();
+
+    size_t next = 0;
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        for (; next < events.size() && events[next].frame <= frame; ++next)
+            deliver(widget, events[next]);
+        widget.updateApp();
+        if (traceOut.device())
+            traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << '\n';
+        auto range = options.shots.equal_range(frame);
+        for (auto it = range.first; it != range.second; ++it)
+            if (!windowPicture(widget).save(QString::fromStdString(it->second), "PNG"))
+                fail("cannot write shot '" + it->second + "'");
+        appClockAdvance(Widget::kFrameIntervalMs);
+    }
+    return 0;
+}
