@@ -1,0 +1,32 @@
+// A game object on a fixed clock, set up as the window's start-up does, for tests that drive frames.
+#pragma once
+#include "graphics/Graphics.h"
+#include "graphics/Image.h"
+#include "shell/Clock.h"
+#include "shell/GameLoop.h"
+#include <gtest/gtest.h>
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        appClockUseFixed(1000);
+        g_pGameLoop = new GameLoop(480, 800);
+        app = g_pGameLoop;
+        app->initAppData();
+        app->UpdateWindow(480, 800);
+    }
+    void TearDown() override
+    {
+        app->freeAppData();
+        delete app;
+        g_pGameLoop = nullptr;
+    }
+    // One frame as the window's timer runs it, then the clock moves on by one frame interval.
+    void frame()
+    {
+        app->run();
+        appClockAdvance(62);
+    }
+    GameLoop* app = nullptr;
+};

@@ -1,0 +1,50 @@
+// Integer helpers and the counter-based random generator.
+#include "shell/MathUtils.h"
+#include <gtest/gtest.h>
+
+TEST(MathUtilsTest, FirstRandomValuesAreTheTemperedCounter)
+{
+    lRandNext = 0;
+    EXPECT_EQ(randInt(), 0u);
+    EXPECT_EQ(randInt(), 0x400091u);
+    EXPECT_EQ(randInt(), 2u);
+    EXPECT_EQ(lRandNext, 3u);
+}
+
+TEST(MathUtilsTest, GetRandBounds)
+{
+    lRandNext = 0;
+    EXPECT_EQ(getRand(5, 5), 5);
+    EXPECT_EQ(lRandNext, 0u); // equal bounds draw nothing
+    bool seen[7] = {};
+    for (int i = 0; i < 2000; ++i) {
+        const int r = getRand(9, 3);
+        ASSERT_GE(r, 3);
+        ASSERT_LE(r, 9);
+        seen[r - 3] = true;
+    }
+    for (bool s : seen)
+        EXPECT_TRUE(s);
+}
+
+TEST(MathUtilsTest, GetRandOfNegativeRawValueStaysInRange)
+{
+    // Raw values with the top bit set go through the negate-and-clear rule.
+    for (uint32_t start : {0x80000000u, 0xFFFFFFF0u, 0x7FFFFFFFu}) {
+        lRandNext = start;
+        for (int i = 0; i < 64; ++i) {
+            const int r = getRand(-4, 4);
+            ASSERT_GE(r, -4);
+            ASSERT_LE(r, 4);
+        }
+    }
+    lRandNext = 0;
+}
+
+TEST(MathUtilsTest, AbsMinMax)
+{
+    EXPECT_EQ(ABS(-7), 7);
+    EXPECT_EQ(ABS(7), 7);
+    EXPECT_EQ(min(-3, 2), -3);
+    EXPECT_EQ(max(-3, 2), 2);
+}

@@ -1,0 +1,138 @@
+// The window, the frame loop, pausing and the phase machine.
+#include "AppFixture.h"
+#include "shell/Widget.h"
+#include <QCoreApplication>
+#include <QPainter>
+#include <QImage>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+TEST(WidgetTest, FrameIntervalIsIntegerDivisionOfOneSecondBySixteen)
+{
+    EXPECT_EQ(Widget::kFrameIntervalMs, 62);
+}
+
+TEST(WidgetTest, ResizeAndPaintBeforeStartAppDoNothing)
+{
+    Widget w;
+    QResizeEvent resize(QSize(300, 300), QSize(480, 800));
+    QCoreApplication::sendEvent(&w, &resize);
+    QPaintEvent paint(QRect(0, 0, 480, 800));
+    QCoreApplication::sendEvent(&w, &paint);
+    EXPECT_EQ(g_pGameLoop, nullptr);
+}
+
+TEST(WidgetTest, OddWindowGivesHalvedLogicalScreen)
+{
+    Widget w;
+    w.resize(481, 801);
+    w.startApp();
+    ASSERT_NE(g_pGameLoop, nullptr);
+    EXPECT_EQ(g_pGameLoop->m_nScreenWidth, 240);
+    EXPECT_EQ(g_pGameLoop->m_nScreenHeight, 400);
+    EXPECT_EQ(g_pGameLoop->m_screenBuffer->getWidth(), 240);
+    EXPECT_EQ(g_pGameLoop->m_screenBuffer->getHeight(), 400);
+}
+
+TEST(WidgetTest, StartUpdatesOnInactiveWindowLeavesTimerStopped)
+{
+    Widget w;
+    w.startApp();
+    w.startUpdates();
+    EXPECT_FALSE(w.updatesAreActive());
+}
+
+TEST_F(AppFixture, FirstFrameHasNoDelayAndLaterFramesTheClockGap)
+{
+    EXPECT_EQ(app->iAppFlags_, 5);
+    frame();
+    EXPECT_EQ(app->lAppLastFrameTime_, 1000);
+    appClockAdvance(500); // the timer was stopped for a while without pausing
+    frame();
+    EXPECT_EQ(app->lAppLastFrameTime_, 1000 + 62 + 500);
+}
+
+TEST_F(AppFixture, PauseAndResumeFlags)
+{
+    // Before the first text pack is loaded, hiding the window does not pause.
+    app->hideNotify();
+    EXPECT_EQ(app->iAppFlags_, 5);
+
+    app->bFirstTxtPackLoaded_ = true;
+    app->hideNotify();
+    EXPECT_EQ(app->iAppFlags_, 7);
+    app->showNotify();
+    EXPECT_EQ(app->iAppFlags_, 2);
+    app->hideNotify(); // hidden again while the pause screen is up: nothing changes
+    EXPECT_EQ(app->iAppFlags_, 2);
+
+    // Frames while paused update nothing, even with a press.
+    app->pointerPressed(10, 10);
+    frame();
+    EXPECT_EQ(app->iAppFlags_, 2);
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_INIT);
+
+    // The releasing tap resumes and is consumed: the phase runs in the same frame without seeing it.
+    app->keyPressed('a');
+    app->pointerReleased(10, 10);
+    frame();
+    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->iStylusState, 0);
+    EXPECT_EQ(app->m_iKeys, 0u);
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_LOADING);
+}
+
+TEST_F(AppFixture, PhaseRequests)
+{
+    // A request for the current phase is ignored; the last differing request wins.
+    app->setCurrentPhase(PHASE_INIT);
+    EXPECT_EQ(app->m_iPhaseToSet, PHASE_INIT);
+    app->setCurrentPhase(PHASE_MENU);
+    app->setCurrentPhase(PHASE_GAME);
+    app->setCurrentPhase(PHASE_INIT);
+    EXPECT_EQ(app->m_iPhaseToSet, PHASE_GAME);
+    app->applyCurrentPhase();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    EXPECT_EQ(app->getPreviousPhase(), PHASE_INIT);
+}
+
+TEST_F(AppFixture, SwitchHappensAfterUpdateAndBeforePaint)
+{
+    // A phase outside the table updates and paints nothing. A request made before its frame is
+    // applied after that frame's update, and the same frame is painted by the new phase (the
+    // init phase fills black) without the new phase's update having run (it would ask for loading).
+    app->m_iCurrentPhase = app->m_iPhaseToSet = 77;
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    g->setColor(0x00FF00);
+    g->fillRect(0, 0, 240, 400);
+    frame();
+    const QImage* buffer = static_cast<QImage*>(app->m_screenBuffer->getQImage());
+    EXPECT_EQ(buffer->pixel(5, 5), 0xFF00FF00u);
+    EXPECT_EQ(app->getCurrentPhase(), 77);
+
+    app->setCurrentPhase(PHASE_INIT);
+    frame();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_INIT);
+    EXPECT_EQ(app->m_iPhaseToSet, PHASE_INIT);
+    EXPECT_EQ(buffer->pixel(5, 5), 0xFF000000u);
+}
+
+TEST_F(AppFixture, FlushDoublesWithoutSmoothing)
+{
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    g->setColor(0);
+    g->fillRect(0, 0, 240, 400);
+    g->setColor(0xFFFFFF);
+    g->fillRect(3, 4, 1, 1);
+    QImage window(481, 801, QImage::Format_RGB32);
+    window.fill(0xFF0000FFu);
+    QPainter p(&window);
+    app->flushToScreen(p);
+    p.end();
+    for (int y = 7; y <= 10; ++y)
+        for (int x = 5; x <= 8; ++x) {
+            const bool inside = x >= 6 && x <= 7 && y >= 8 && y <= 9;
+            EXPECT_EQ(window.pixel(x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+        }
+    EXPECT_EQ(window.pixel(480, 800), 0xFF0000FFu);
+}

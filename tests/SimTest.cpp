@@ -1,0 +1,81 @@
+// The headless runner as a person uses it: options, input scripts, shots and traces.
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+namespace {
+struct SimResult {
+    int exitCode;
+    QString errors;
+};
+
+SimResult runSim(const QStringList& args)
+{
+    QProcess sim;
+    sim.start(VYRNOX_SIM, args);
+    sim.waitForFinished(120000);
+    return {sim.exitCode(), QString::fromUtf8(sim.readAllStandardError())};
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+} // namespace
+
+TEST(SimTest, ShotIsTheBlackWindowAtItsSize)
+{
+    QTemporaryDir dir;
+    for (const auto& size : {QSize(480, 800), QSize(481, 801)}) {
+        const QString shot = dir.filePath("f.png");
+        const SimResult r = runSim({"--size", QString("%1x%2").arg(size.width()).arg(size.height()), "--frames",
+                                    "3", "--shot", "3=" + shot});
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        QImage image(shot);
+        ASSERT_EQ(image.size(), size);
+        EXPECT_EQ(image.pixel(0, 0), 0xFF000000u);
+        EXPECT_EQ(image.pixel(size.width() / 2, size.height() / 2), 0xFF000000u);
+    }
+}
+
+TEST(SimTest, TraceHasOneLinePerFrame)
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("t.tsv");
+    ASSERT_EQ(runSim({"--frames", "4", "--trace", trace}).exitCode, 0);
+    QFile f(trace);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith("frame\tphase"));
+    EXPECT_TRUE(lines[1].startsWith("1\t10")); // init asks for loading in the first frame
+    EXPECT_TRUE(lines[4].startsWith("4\t"));
+}
+
+TEST(SimTest, ErrorsExitWithTwoAndOneClearLine)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("in.txt");
+    writeText(script, "# a tap\n1 press 10 10\n2 release 10 10\n3 wiggle 1 2\n");
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"--input", script}, "line 4"},
+        {{"--bogus"}, "unknown option"},
+        {{"--frames", "x"}, "bad frame count"},
+        {{"--size", "480"}, "bad size"},
+        {{"--shot", "3"}, "bad shot"},
+        {{"--trace", "/nonexistent-dir/t.tsv"}, "cannot write trace"},
+        {{"--input", dir.filePath("missing.txt")}, "cannot read input script"},
+    };
+    for (const Case& c : cases) {
+        const SimResult r = runSim(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.errors.contains(c.says)) << r.errors.toStdString();
+    }
+}
