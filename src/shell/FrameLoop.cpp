@@ -1,6 +1,7 @@
 // The application object's shell: construction, the per-frame run, the screen buffer, pause and quit.
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "resources/ResourceManager.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
 #include <QCoreApplication>
@@ -24,8 +25,10 @@ bool GameLoop::initAppData()
     m_nScreenWidth >>= 1;
     m_nScreenHeight >>= 1;
     Graphics::createDisplayGraphics();
+    m_pRM = new ResourceManager();
     inpInit();
     iAppFlags_ = 1;
+    gameInit();
     setCurrentPhase(PHASE_INIT);
     iAppFlags_ |= 4;
     return true;
@@ -96,6 +99,9 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 
 void GameLoop::freeAppData()
 {
+    gameDestroy();
+    delete m_pRM;
+    m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
 }

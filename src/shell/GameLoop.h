@@ -30,6 +30,9 @@ public:
 
 #include "shell/ShellMembers.inc"
 #include "input/InputMembers.inc"
+#include "audio/AudioMembers.inc"
+#include "persistence/SettingsMembers.inc"
+#include "game/RecordMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;

@@ -1,0 +1,56 @@
+// Start-up set-up of the game's working state before the first frame, and its teardown.
+#include "game/GameRecord.h"
+#include "shell/GameLoop.h"
+
+namespace {
+template <typename T> T** allocRows(int rows, int columns)
+{
+    T** table = new T*[rows];
+    for (int i = 0; table && i < rows; ++i)
+        table[i] = new T[columns];
+    return table;
+}
+
+template <typename T> void freeRows(T**& table, int rows)
+{
+    if (!table)
+        return;
+    for (int i = 0; i < rows; ++i)
+        delete[] table[i];
+    delete[] table;
+    table = nullptr;
+}
+
+void freeArray(int*& a)
+{
+    delete[] a;
+    a = nullptr;
+}
+}
+
+void GameLoop::gameInit()
+{
+    ignoreStartX = true;
+    gamePlayers = 1;
+    currentPlayer = 1;
+    data_game = new int[DG_RECORD_SIZE];
+    data_game_Player1 = new int[DG_RECORD_SIZE];
+    data_game_Player2 = new int[DG_RECORD_SIZE];
+    object_bullet = allocRows<short>(BULLET_ROWS, BUL_FIELDS);
+    object_effect = allocRows<short>(EFFECT_ROWS, FX_FIELDS);
+}
+
+void GameLoop::gameDestroy()
+{
+    freeRows(object_bullet, BULLET_ROWS);
+    freeRows(object_effect, EFFECT_ROWS);
+    freeArray(data_game);
+    freeArray(data_game_Player1);
+    freeArray(data_game_Player2);
+    freeRows(object_game, OBJECT_SLOTS);
+    freeRows(object_game_Player1, OBJECT_SLOTS);
+    freeRows(object_game_Player2, OBJECT_SLOTS);
+    delete[] stage_icon;
+    stage_icon = nullptr;
+    enemy = nullptr;
+}
