@@ -33,6 +33,8 @@ public:
 #include "audio/AudioMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"
+#include "game/AttackMembers.inc"
+#include "game/ScoringMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;
