@@ -113,7 +113,9 @@ TEST_F(PackFixture, DamagedPacksYieldNoData)
     Bytes cut(pack.begin(), pack.end() - 10);
     Bytes shortTable(pack.begin(), pack.begin() + 6);
     Bytes badMember = pack;
-    badMember[12 + 5 + 30] ^= 0x55; // inside element 0's deflate data
+    const int memberLength = (pack[0] | pack[1] << 8) - 5;
+    ASSERT_EQ(pack[12], 1) << "element 0 is stored gzipped";
+    badMember[12 + 5 + memberLength / 2] ^= 0x55; // inside element 0's deflate data
     Bytes hugeSize = pack;
     hugeSize[12 + 1 + 3] = 0x7F; // element 0 claims a size near 2 GiB
     for (const Case& c : {Case{"cut", cut}, Case{"short table", shortTable}, Case{"bad member", badMember},

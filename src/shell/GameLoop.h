@@ -6,6 +6,7 @@ class Graphics;
 class Image;
 class QPainter;
 class ResourceManager;
+class Sprodel;
 
 // Phases of the application (the phase machine selects update and paint by these).
 enum {
@@ -29,6 +30,7 @@ public:
     GameLoop& operator=(const GameLoop&) = delete;
 
 #include "shell/ShellMembers.inc"
+#include "shell/LoadingMembers.inc"
 #include "input/InputMembers.inc"
 #include "audio/AudioMembers.inc"
 #include "persistence/SettingsMembers.inc"

@@ -14,6 +14,8 @@ void GameLoop::applyCurrentPhase()
         return;
     m_iLastPhase = m_iCurrentPhase;
     m_iCurrentPhase = m_iPhaseToSet;
+    if (m_iCurrentPhase == PHASE_LOADING)
+        initLoading(PHASE_LOADING, 10);
 }
 
 void GameLoop::runGame(long /*time*/)
@@ -21,6 +23,12 @@ void GameLoop::runGame(long /*time*/)
     switch (m_iCurrentPhase) {
     case PHASE_INIT:
         setCurrentPhase(PHASE_LOADING);
+        break;
+    case PHASE_LOADING:
+        // Once the last step has run the first menu follows; until the menus exist the
+        // finished loading screen stays.
+        if (loadingStep <= maxLoadingSteps)
+            updateInitApp();
         break;
     case PHASE_EXIT:
         quitApp(false);
@@ -38,6 +46,9 @@ void GameLoop::paintGame(Graphics* g)
         g->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
         g->setColor(0);
         g->fillRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+        break;
+    case PHASE_LOADING:
+        paintLoading(g);
         break;
     default:
         break;

@@ -42,6 +42,7 @@ void GameLoop::gameInit()
 
 void GameLoop::gameDestroy()
 {
+    freeSpriteSets();
     freeRows(object_bullet, BULLET_ROWS);
     freeRows(object_effect, EFFECT_ROWS);
     freeArray(data_game);

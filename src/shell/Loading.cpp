@@ -1,0 +1,81 @@
+// Start-up loading: one numbered step per frame behind a growing row of dots.
+#include "graphics/Graphics.h"
+#include "resources/ResourceManager.h"
+#include "shell/GameLoop.h"
+#include "sprites/Sprodel.h"
+#include <QDebug>
+#include <memory>
+
+void GameLoop::initLoading(int phase, int loadingSteps)
+{
+    loadingStep = 0;
+    maxLoadingSteps = loadingSteps;
+    setCurrentPhase(phase);
+}
+
+bool GameLoop::updateLoading()
+{
+    ++loadingStep;
+    return loadingStep > maxLoadingSteps;
+}
+
+bool GameLoop::updateInitApp()
+{
+    switch (loadingStep) {
+    case 0:
+        initAudio();
+        break;
+    case 7:
+        loadSpriteSets();
+        break;
+    default:
+        // Steps 1 (fonts), 2 (menus), 5 (settings) and 8 (texts) come with their modules.
+        break;
+    }
+    return updateLoading();
+}
+
+void GameLoop::loadSpriteSets()
+{
+    freeSpriteSets();
+    m_SpritesList = new Sprodel*[kSpriteListSize];
+    m_pRM->resManagerInit("s", kSpriteListSize, aryPACKAGE_SPRODEL);
+    for (int k = 2; k < kSpriteListSize; k += 2) {
+        int descriptionLength = 0, pictureLength = 0;
+        std::unique_ptr<byte[]> description(m_pRM->resManagerRead(k, &descriptionLength));
+        std::unique_ptr<byte[]> picture(m_pRM->resManagerRead(k + 1, &pictureLength));
+        Sprodel* sprite = new Sprodel();
+        // A sprite that does not load stays empty: it paints nothing and has no frames.
+        if (!description || !sprite->loadAnims(description.get(), 0, descriptionLength))
+            qDebug("sprite set %d has no description", k);
+        else if (!picture || !sprite->loadImage(picture.get(), 0, pictureLength, false))
+            qDebug("sprite set %d has no picture", k);
+        m_SpritesList[k] = sprite;
+        if (k == 6)
+            spriteHeight = sprite->getFrameWidth(100);
+    }
+    m_pRM->resManagerClose();
+}
+
+void GameLoop::freeSpriteSets()
+{
+    if (!m_SpritesList)
+        return;
+    for (int k = 0; k < kSpriteListSize; ++k)
+        delete m_SpritesList[k];
+    delete[] m_SpritesList;
+    m_SpritesList = nullptr;
+}
+
+void GameLoop::paintLoading(Graphics* g)
+{
+    g->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
+    g->setColor(0);
+    g->fillRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+    const int dotsWidth = ((m_nScreenWidth - 4) / 2) * 2;
+    int dotX = (m_nScreenWidth - dotsWidth) / 2;
+    const int maxDotX = (dotX + dotsWidth - 1) * loadingStep / maxLoadingSteps;
+    g->setColor(0x00FFFFFF);
+    for (; dotX <= maxDotX; dotX += 6)
+        g->fillRect(dotX, m_nScreenHeight - 5, 4, 4);
+}
