@@ -8,6 +8,8 @@ int main(int argc, char* argv[])
     Widget* window = new Widget();
     // The handset runs full screen; on the desktop the window keeps the handset's portrait size.
     window->show();
+    // The handset's one window always has the focus; a desktop may need to be asked for it.
+    window->activateWindow();
     window->startApp();
     const int result = app->exec();
     delete window;
