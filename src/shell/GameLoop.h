@@ -32,6 +32,7 @@ public:
 #include "shell/ShellMembers.inc"
 #include "shell/LoadingMembers.inc"
 #include "input/InputMembers.inc"
+#include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"

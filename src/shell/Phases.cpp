@@ -20,6 +20,8 @@ void GameLoop::applyCurrentPhase()
 
 void GameLoop::runGame(long /*time*/)
 {
+    updateTouchButtons();
+    resetTouchButtons();
     switch (m_iCurrentPhase) {
     case PHASE_INIT:
         setCurrentPhase(PHASE_LOADING);

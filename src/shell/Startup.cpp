@@ -38,6 +38,15 @@ void GameLoop::gameInit()
     data_game_Player2 = new int[DG_RECORD_SIZE];
     object_bullet = allocRows<short>(BULLET_ROWS, BUL_FIELDS);
     object_effect = allocRows<short>(EFFECT_ROWS, FX_FIELDS);
+    stylusReleasedGuard = true;
+    touchMode = TOUCH_MODE_SWIPE;
+    nCurrentBlink = -1;
+    nTouchButtonX = new int[kTouchButtons];
+    nTouchButtonY = new int[kTouchButtons];
+    nTouchButtonW = new int[kTouchButtons];
+    nTouchButtonH = new int[kTouchButtons];
+    nTouchButtonOption = new int[kTouchButtons];
+    nTouchButtonK = new ULONG64[kTouchButtons];
 }
 
 void GameLoop::gameDestroy()
@@ -54,4 +63,12 @@ void GameLoop::gameDestroy()
     delete[] stage_icon;
     stage_icon = nullptr;
     enemy = nullptr;
+    freeArray(nTouchButtonX);
+    freeArray(nTouchButtonY);
+    freeArray(nTouchButtonW);
+    freeArray(nTouchButtonH);
+    freeArray(nTouchButtonOption);
+    delete[] nTouchButtonK;
+    nTouchButtonK = nullptr;
+    nTouchButtonCount = 0;
 }
