@@ -1,4 +1,5 @@
 // Tests of the PNG decoder: pixels compared with libpng's reader, and refusal of damaged streams by code.
+#include "PngStreams.h"
 #include "graphics/PngDecoder.h"
 #include <gtest/gtest.h>
 #include <png.h>
@@ -10,7 +11,7 @@
 #include <vector>
 
 namespace {
-using Bytes = std::vector<unsigned char>;
+using namespace pngstreams;
 
 int channelsOf(int colorType) { return colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1; }
 
@@ -263,56 +264,6 @@ INSTANTIATE_TEST_SUITE_P(AllFormats, PngDecoderPeerTest,
                          formatName);
 
 // ---- hand-made streams ----
-
-Bytes bigEndian32(unsigned long value)
-{
-    return Bytes{static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                 static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
-}
-
-Bytes chunk(const char* type, const Bytes& data)
-{
-    Bytes out = bigEndian32(data.size());
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-    crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
-    const Bytes crcBytes = bigEndian32(crc);
-    out.insert(out.end(), crcBytes.begin(), crcBytes.end());
-    return out;
-}
-
-Bytes ihdr(unsigned long width, unsigned long height, int bitDepth, int colorType, int compression = 0,
-           int filter = 0, int interlace = 0)
-{
-    Bytes data = bigEndian32(width);
-    const Bytes h = bigEndian32(height);
-    data.insert(data.end(), h.begin(), h.end());
-    data.insert(data.end(), {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colorType),
-                             static_cast<unsigned char>(compression), static_cast<unsigned char>(filter),
-                             static_cast<unsigned char>(interlace)});
-    return chunk("IHDR", data);
-}
-
-Bytes pngOf(const Bytes& header, const std::vector<Bytes>& chunks)
-{
-    Bytes out{137, 80, 78, 71, 13, 10, 26, 10};
-    out.insert(out.end(), header.begin(), header.end());
-    for (const Bytes& c : chunks)
-        out.insert(out.end(), c.begin(), c.end());
-    const Bytes end = chunk("IEND", Bytes());
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
-}
-
-Bytes zlibOf(const Bytes& raw)
-{
-    Bytes out(compressBound(raw.size()));
-    uLongf size = out.size();
-    compress2(out.data(), &size, raw.data(), raw.size(), 9);
-    out.resize(size);
-    return out;
-}
 
 // A zlib header with a correct check value around raw DEFLATE bytes.
 Bytes zlibAround(const Bytes& deflate, unsigned char cmf = 0x78, unsigned char flagBits = 0)
