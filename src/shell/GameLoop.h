@@ -36,6 +36,7 @@ public:
 #include "audio/AudioMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"
+#include "game/TablesMembers.inc"
 #include "game/AttackMembers.inc"
 #include "game/ScoringMembers.inc"
 };
