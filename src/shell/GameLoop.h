@@ -39,6 +39,7 @@ public:
 #include "game/TablesMembers.inc"
 #include "game/AttackMembers.inc"
 #include "game/ScoringMembers.inc"
+#include "game/ControlsMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;
