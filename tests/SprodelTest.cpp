@@ -277,6 +277,54 @@ TEST(SprodelLoad, InconsistentElementsAreRefused)
     expectEmpty(s);
 }
 
+// Whatever a damaged element holds, what the loader accepts only names modules and frames that exist.
+TEST(SprodelLoad, RandomDamageIsRefusedOrLoadsConsistently)
+{
+    const Bytes picture = encodePicture(32, 2, std::vector<uint8_t>(64, 1));
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    int accepted = 0;
+    // Thousands of refusals would each print their line.
+    struct QuietDebug {
+        QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        ~QuietDebug() { qInstallMessageHandler(previous); }
+    } quiet;
+    for (int flags : {0x00E0, 0xFFEF, 0x0064}) {
+        const Bytes element = encodeDescription(richDescription(), flags);
+        for (int round = 0; round < 1500; ++round) {
+            Bytes damaged = element;
+            for (uint32_t n = 1 + next(3); n > 0; --n)
+                damaged[next(static_cast<uint32_t>(damaged.size()))] = static_cast<uint8_t>(next(256));
+            Sprodel s;
+            if (!load(s, damaged))
+                continue;
+            ++accepted;
+            for (int f = 0; f < s.m_nFrames; ++f)
+                for (int e = 0; e < s.m_pAryFrameModulesCount[f]; ++e) {
+                    const int index = s.m_pAryFrameModuleIndex[f][e];
+                    const bool hyper = s.m_pAryFrameModuleFlags[f][e] & Sprodel::kEntryHyperframe;
+                    ASSERT_TRUE(index >= 0 && index < (hyper ? s.m_nFrames : s.m_nModules));
+                }
+            for (int a = 0; a < s.m_nAnimations; ++a)
+                for (int step = 0; step < s.m_pAryAnimFrames[a]; ++step)
+                    ASSERT_TRUE(s.m_pAryAnimFrameIndex[a][step] >= 0 && s.m_pAryAnimFrameIndex[a][step] < s.m_nFrames);
+            ASSERT_TRUE(s.loadImage(picture.data(), 0, static_cast<int>(picture.size()), false));
+            Canvas canvas(64, 64);
+            for (int a = 0; a < s.m_nAnimations; ++a)
+                for (int step = 0; step < s.m_pAryAnimFrames[a]; ++step) {
+                    s.paintAnimFrame(canvas.g(), a, step, 30, 30, 0);
+                    s.paintAnimFrame(canvas.g(), a, step, 30, 30, FLIP_X | VCENTER);
+                }
+        }
+    }
+    // Damage to offsets, sizes and flags often leaves a loadable element; the loop saw some.
+    EXPECT_GT(accepted, 0);
+}
+
 TEST(SprodelLoad, MetricsOutOfRangeAnswerZero)
 {
     Sprodel s;
