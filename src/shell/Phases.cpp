@@ -52,6 +52,9 @@ void GameLoop::paintGame(Graphics* g)
     case PHASE_LOADING:
         paintLoading(g);
         break;
+    case PHASE_GAME:
+        paintLevelAndObjects(g);
+        break;
     default:
         break;
     }

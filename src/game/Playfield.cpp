@@ -1,0 +1,173 @@
+// Drawing one game frame: the star field, bullets, shots, pop-ups, the ship, the beam and the enemies.
+#include "game/GameRecord.h"
+#include "graphics/Graphics.h"
+#include "shell/GameLoop.h"
+#include "sprites/Sprodel.h"
+
+namespace {
+enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6, SPRITE_PANELS = 16 };
+enum { FRAME_BULLET = 0, FRAME_FIRST_SHOT = 1, FRAME_BEAM = 44, STAR_COUNT = 128 };
+}
+
+int GameLoop::topBarHeight() const { return m_SpritesList[SPRITE_PANELS]->getFrameHeight(0); }
+
+int GameLoop::bottomPanelHeight() const { return m_SpritesList[SPRITE_PANELS]->getFrameHeight(1); }
+
+void GameLoop::setPlayfieldClip(Graphics* g)
+{
+    const int T = topBarHeight();
+    g->setClip(0, T, m_nScreenWidth, m_nScreenHeight - bottomPanelHeight() - T - spriteHeight - 16);
+}
+
+void GameLoop::paintLevelAndObjects(Graphics* g)
+{
+    const int W = m_nScreenWidth, H = m_nScreenHeight;
+    if (data_game[DG_STATE] == GS_NOT_READY)
+        return;
+    if (m_iCurrentPhase == PHASE_GAME)
+        addTouchButton(0, topBarHeight(), W, H - bottomPanelHeight() - topBarHeight(), 0, -3);
+    g->setColor(0);
+    g->translate(-g->getTranslateX(), -g->getTranslateY());
+    g->setClip(0, 0, W, H);
+    g->fillRect(0, 0, W, H);
+    const int state = data_game[DG_STATE];
+    if (state <= 0 || state == 1 || state == 2) {
+        g->setClip(data_game[DG_VIEW_X], data_game[DG_VIEW_Y], W, H);
+        g->translate(data_game[DG_VIEW_X], data_game[DG_VIEW_Y]);
+    }
+    if (state == 0) {
+        drawOverlay(g, 4);
+        drawOverlay(g, 7);
+    }
+    // The results screen of state 2 is drawn with the messages, which come with the fonts.
+    if (enemy) {
+        drawOverlay(g, 4);
+        paintTouchScreen(g);
+    }
+}
+
+void GameLoop::drawOverlay(Graphics* g, int mode)
+{
+    switch (mode) {
+    case -1:
+        paintStarField(g);
+        break;
+    case 4:
+        paintPlayfieldLayer(g);
+        paintScorePanel(g);
+        break;
+    case 5:
+        paintScorePanel(g);
+        break;
+    default:
+        // The sound icon (3) and the loading bar (0) are text-screen layers that come with the fonts.
+        break;
+    }
+}
+
+void GameLoop::paintStarField(Graphics* g)
+{
+    if (m_iCurrentPhase == PHASE_GAME) {
+        if (data_game[DG_STAR_DIR] > 0)
+            data_game[DG_STAR_SCROLL] += 2;
+        if (data_game[DG_STAR_DIR] < 0)
+            data_game[DG_STAR_SCROLL] -= 2;
+    }
+    paintStars(g);
+}
+
+void GameLoop::paintStars(Graphics* g)
+{
+    data_game[DG_STAR_TWINKLE] += 2;
+    const int H = m_nScreenHeight;
+    for (int i = 0; i < STAR_COUNT; ++i) {
+        const int x = data_star[i][0], y = data_star[i][1];
+        // Odd and even columns blink in opposite phase, four calls shown and four hidden.
+        const bool lit = ((y + data_game[DG_STAR_TWINKLE]) & 8) != 0;
+        if (lit != ((x & 1) != 0))
+            continue;
+        int sy = (y + data_game[DG_STAR_SCROLL]) % H;
+        if (sy < 0)
+            sy += H;
+        g->setColor(data_star[i][2]);
+        g->drawLine(x, sy, x, sy);
+    }
+}
+
+void GameLoop::paintPlayfieldLayer(Graphics* g)
+{
+    const int W = m_nScreenWidth, H = m_nScreenHeight;
+    Sprodel* effects = m_SpritesList[SPRITE_EFFECTS];
+    Sprodel* game = m_SpritesList[SPRITE_GAME];
+
+    setPlayfieldClip(g);
+    drawOverlay(g, -1);
+    g->setClip(0, 0, W, H);
+    g->setColor(0);
+    g->fillRect(0, H - spriteHeight - FONT_MENU_HEIGHT, W, spriteHeight + FONT_MENU_HEIGHT);
+    if (data_game[DG_STATE] == 0)
+        return;
+
+    setPlayfieldClip(g);
+    for (int i = 0; i < BULLET_ROWS; ++i)
+        if (object_bullet[i][BUL_Y] >= 0)
+            effects->paintFrame(g, FRAME_BULLET, object_bullet[i][BUL_X], object_bullet[i][BUL_Y], 0);
+
+    const bool doubleShip = data_game[DG_PLAYER_WIDTH] > spriteHeight;
+    for (int shot : {DG_SHOT1_X, DG_SHOT2_X}) {
+        const int x = data_game[shot], y = data_game[shot + 1], dir = data_game[shot + 2];
+        if (dir < 0)
+            continue;
+        effects->paintFrame(g, FRAME_FIRST_SHOT + dir, x, y, 0);
+        if (dir == 0 && doubleShip)
+            effects->paintFrame(g, FRAME_FIRST_SHOT, x + spriteHeight - 1, y, 0);
+    }
+
+    // Pop-up timers run down here only: a pop-up lasts a number of painted frames.
+    for (int i = 0; i < EFFECT_ROWS; ++i) {
+        short* fx = object_effect[i];
+        if (fx[FX_TIMER] < 0)
+            continue;
+        --fx[FX_TIMER];
+        effects->paintFrame(g, fx[FX_FRAME], fx[FX_X], fx[FX_Y], 0);
+    }
+
+    if (data_game[DG_PLAYER_FRAME] != -1) {
+        const int base = data_game[DG_PLAYER_BASE];
+        Sprodel* ship = (base == 4 || base == 5 || data_game[DG_PLAYER_STATE] != PS_EXPLODING) ? game : effects;
+        ship->paintFrame(g, data_game[DG_PLAYER_FRAME], data_game[DG_PLAYER_X], data_game[DG_PLAYER_Y], 0);
+    }
+
+    if (data_game[DG_BEAM_SLOT] >= 0) {
+        const int* boss = object_game[data_game[DG_BEAM_SLOT]];
+        const int bw = effects->getFrameWidth(FRAME_BEAM);
+        const int x0 = boss[OBJ_X] + spriteHeight / 2 - bw / 2;
+        const int y0 = boss[OBJ_Y] + spriteHeight - 1;
+        // The beam grows by revealing more of the same picture.
+        g->setClip(x0, y0, bw, data_game[DG_BEAM_HEIGHT]);
+        effects->paintFrame(g, FRAME_BEAM + data_game[DG_FRAME] % 3, x0, y0, 0);
+        setPlayfieldClip(g);
+    }
+
+    const bool hideEnemies = data_game[DG_PLAYER_STATE] == PS_SWITCH || ignorePaint;
+    const int keepVisible = isIngameMenu && data_game[DG_STATE] != GS_RESULTS ? 1 : 0;
+    for (int slot = OBJECT_SLOTS - 1; slot >= 0; --slot) {
+        int* obj = object_game[slot];
+        if (obj[OBJ_VISIBLE] > 0 && obj[OBJ_FRAME] >= 0) {
+            if (obj[OBJ_STATE] == -2)
+                effects->paintFrame(g, obj[OBJ_FRAME], obj[OBJ_X], obj[OBJ_Y], 0);
+            else if (!hideEnemies)
+                game->paintFrame(g, obj[OBJ_FRAME], obj[OBJ_X], obj[OBJ_Y], 0);
+        }
+        // Behind the in-game menu the frozen picture keeps its objects.
+        obj[OBJ_VISIBLE] = keepVisible;
+    }
+    g->setClip(0, 0, W, H);
+}
+
+void GameLoop::paintScorePanel(Graphics*)
+{
+    // The overlay tests for an extra ship each time it draws the score; the score's text
+    // itself comes with the fonts.
+    checkExtraShip();
+}
