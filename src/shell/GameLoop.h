@@ -40,6 +40,7 @@ public:
 #include "game/AttackMembers.inc"
 #include "game/ScoringMembers.inc"
 #include "game/ControlsMembers.inc"
+#include "game/PlayfieldMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;
