@@ -1,5 +1,6 @@
 // The headless runner: the real window and game object on the offscreen platform, driven frame by frame.
 #include "InputScript.h"
+#include "TouchBot.h"
 #include "graphics/Image.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
@@ -28,6 +29,9 @@ struct Options {
     int frames = 1;
     std::string inputPath, tracePath, home;
     std::multimap<int, std::string> shots;
+    int touchMode = -1; // -1: as the settings have it
+    bool bot = false;
+    uint32_t botSeed = 0;
 };
 
 [[noreturn]] void fail(const std::string& message)
@@ -38,7 +42,7 @@ struct Options {
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR]";
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--bot SEED]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -82,6 +86,13 @@ Options parseOptions(int argc, char** argv)
             o.tracePath = value();
         } else if (arg == "--home") {
             o.home = value();
+        } else if (arg == "--touch-mode") {
+            o.touchMode = parsePositive(value(), "touch mode");
+            if (o.touchMode > 2)
+                fail("bad touch mode " + std::to_string(o.touchMode) + ", expected 0 (follow), 1 (swipe) or 2 (slider)");
+        } else if (arg == "--bot") {
+            o.bot = true;
+            o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
         } else if (arg == "--help" || arg == "-h") {
             std::printf("%s\n", kUsage);
             std::exit(0);
@@ -182,9 +193,18 @@ int main(int argc, char** argv)
     widget.startApp();
 
     size_t next = 0;
+    TouchBot bot(options.botSeed);
+    bool gameEntered = false;
     for (int frame = 1; frame <= options.frames; ++frame) {
         for (; next < events.size() && events[next].frame <= frame; ++next)
             deliver(widget, events[next]);
+        // The touch mode holds until the first game frame, over any stored setting loaded meanwhile.
+        gameEntered = gameEntered || g_pGameLoop->getCurrentPhase() == PHASE_GAME;
+        if (options.touchMode >= 0 && !gameEntered)
+            g_pGameLoop->touchMode = options.touchMode;
+        if (options.bot)
+            for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
+                deliver(widget, ev);
         widget.updateApp();
         if (traceOut.device())
             traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << '\n';
