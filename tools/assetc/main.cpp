@@ -87,10 +87,12 @@ bool writePreviews(const std::string& assetsDir, const QString& previewDir)
         std::fprintf(stderr, "vyrnox-assetc: cannot create %s\n", qPrintable(previewDir));
         return false;
     }
+    // Every preview is written that can be, so one bad source does not hide the other sheets.
+    bool ok = true;
     for (const PackBuilder& b : registry())
         if (b.preview && !b.preview(assetsDir, previewDir.toStdString()))
-            return false;
-    return true;
+            ok = false;
+    return ok;
 }
 
 int usage()
