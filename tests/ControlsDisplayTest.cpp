@@ -234,3 +234,37 @@ TEST_F(ControlsDisplayTest, WithoutSpritesNothingIsDrawn)
 }
 
 } // namespace
+
+// The same layout on the sprites the game ships with, loaded as start-up loads them.
+TEST_F(AppFixture, ControlsLayoutOnTheGamesOwnSprites)
+{
+    for (int i = 0; i < 12; ++i)
+        frame();
+    ASSERT_NE(app->m_SpritesList, nullptr);
+    const Sprodel* slider = app->m_SpritesList[GameLoop::kSpriteSlider];
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getFrameWidth(0), 24);
+    EXPECT_EQ(slider->getFramePosX(0), 12) << "the knob's centre is its anchor";
+    Canvas canvas(240, 400);
+    app->resetTouchButtons();
+    app->touchMode = GameLoop::TOUCH_MODE_SWIPE;
+    app->paintTouchScreen(canvas.g());
+    ASSERT_EQ(app->nTouchButtonCount, 6);
+    // Menu button 33 x 20 at (103, 1); then left, right, fire-and-right, fire, fire-and-left over x 5..64,
+    // 70..129, 208..239, 168..212, 136..167, each from y 334 to 399.
+    const int expected[6][4] = {{103, 1, 33, 20},    {5, 334, 60, 66},    {70, 334, 60, 66},
+                                {208, 334, 32, 66}, {168, 334, 45, 66}, {136, 334, 32, 66}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(app->nTouchButtonX[i], expected[i][0]) << i;
+        EXPECT_EQ(app->nTouchButtonY[i], expected[i][1]) << i;
+        EXPECT_EQ(app->nTouchButtonW[i], expected[i][2]) << i;
+        EXPECT_EQ(app->nTouchButtonH[i], expected[i][3]) << i;
+    }
+    app->resetTouchButtons();
+    app->touchMode = GameLoop::TOUCH_MODE_SLIDER;
+    app->paintTouchScreen(canvas.g());
+    ASSERT_EQ(app->nTouchButtonCount, 2);
+    EXPECT_EQ(app->nTouchButtonX[1], 14);
+    EXPECT_EQ(app->nTouchButtonX[1] + app->nTouchButtonW[1], 226);
+}
+
