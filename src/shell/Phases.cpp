@@ -32,6 +32,7 @@ void GameLoop::runGame(long /*time*/)
         if (loadingStep <= maxLoadingSteps)
             updateInitApp();
         break;
+    case PHASE_GAME: UpdateLevelAndObjects(); break;
     case PHASE_EXIT:
         quitApp(false);
         break;

@@ -1,4 +1,5 @@
 // The headless runner: the real window and game object on the offscreen platform, driven frame by frame.
+#include "GameRun.h"
 #include "InputScript.h"
 #include "TouchBot.h"
 #include "graphics/Image.h"
@@ -28,6 +29,9 @@ struct Options {
     int width = 480, height = 800;
     int frames = 1;
     std::string inputPath, tracePath, home;
+    bool startGame = false;
+    GameStart start;
+    std::multimap<int, std::string> dumps;
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
     bool bot = false;
@@ -42,7 +46,8 @@ struct Options {
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--bot SEED]";
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--bot SEED] "
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]...";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -82,6 +87,26 @@ Options parseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 fail("bad shot '" + v + "', expected FRAME=PATH");
             o.shots.emplace(parsePositive(v.substr(0, eq), "shot frame"), v.substr(eq + 1));
+        } else if (arg == "--dump") {
+            const std::string v = value();
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq + 1 == v.size())
+                fail("bad dump '" + v + "', expected FRAME=PATH");
+            o.dumps.emplace(parsePositive(v.substr(0, eq), "dump frame"), v.substr(eq + 1));
+        } else if (arg == "--start-game") {
+            o.startGame = true;
+        } else if (arg == "--difficulty") {
+            o.start.difficulty = parsePositive(value(), "difficulty");
+            if (o.start.difficulty > 3)
+                fail("bad difficulty, expected 0 (easy) to 3 (challenging stages only)");
+        } else if (arg == "--players") {
+            o.start.players = parsePositive(value(), "player count");
+            if (o.start.players < 1 || o.start.players > 2)
+                fail("bad player count, expected 1 or 2");
+        } else if (arg == "--stage") {
+            o.start.stage = parsePositive(value(), "stage");
+            if (o.start.stage < 1)
+                fail("bad stage, expected 1 or more");
         } else if (arg == "--trace") {
             o.tracePath = value();
         } else if (arg == "--home") {
@@ -100,6 +125,8 @@ Options parseOptions(int argc, char** argv)
             fail("unknown option '" + arg + "'; " + kUsage);
         }
     }
+    if (!o.startGame && (o.start.difficulty != 0 || o.start.players != 1 || o.start.stage != 1))
+        fail("--difficulty, --players and --stage need --start-game");
     return o;
 }
 
@@ -182,7 +209,7 @@ int main(int argc, char** argv)
         if (!trace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             fail("cannot write trace '" + options.tracePath + "'");
         traceOut.setDevice(&trace);
-        traceOut << "frame\tphase\n";
+        traceOut << "frame\tphase" << gameTraceHeader() << '\n';
     }
 
     QApplication app(argc, argv);
@@ -191,6 +218,14 @@ int main(int argc, char** argv)
     Widget widget;
     widget.resize(options.width, options.height);
     widget.startApp();
+    if (options.startGame) {
+        QString error;
+        if (!startGameNow(*g_pGameLoop, options.start, error))
+            fail(error.toStdString());
+        // The game runs from the first frame, so the touch mode is set here.
+        if (options.touchMode >= 0)
+            g_pGameLoop->touchMode = options.touchMode;
+    }
 
     size_t next = 0;
     TouchBot bot(options.botSeed);
@@ -207,11 +242,15 @@ int main(int argc, char** argv)
                 deliver(widget, ev);
         widget.updateApp();
         if (traceOut.device())
-            traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << '\n';
+            traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << gameTraceColumns(*g_pGameLoop) << '\n';
         auto range = options.shots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it)
             if (!windowPicture(widget).save(QString::fromStdString(it->second), "PNG"))
                 fail("cannot write shot '" + it->second + "'");
+        auto dumps = options.dumps.equal_range(frame);
+        for (auto it = dumps.first; it != dumps.second; ++it)
+            if (!dumpGame(*g_pGameLoop, QString::fromStdString(it->second)))
+                fail("cannot write dump '" + it->second + "'");
         appClockAdvance(Widget::kFrameIntervalMs);
     }
     return 0;

@@ -1,0 +1,36 @@
+// The new-game sequence that the start action of the new-game menu runs.
+#include "game/GameRecord.h"
+#include "shell/GameLoop.h"
+#include "sprites/Sprodel.h"
+#include <QDebug>
+#include <initializer_list>
+
+void GameLoop::startGameFromMenu()
+{
+    // The menu-only sprites are not needed during a game.
+    if (m_SpritesList)
+        for (int k : {8, 10, 12}) {
+            delete m_SpritesList[k];
+            m_SpritesList[k] = nullptr;
+        }
+    if (!initGame()) {
+        qDebug("start game: the game tables did not load; no game starts");
+        return;
+    }
+    unloadAllAudio(true);
+    // The game sounds are preloaded here once the sound player exists.
+
+    for (int** saved : {&data_game_Player1, &data_game_Player2}) {
+        delete[] *saved;
+        *saved = new int[DG_RECORD_SIZE];
+    }
+    if (!data_game_Player1 || !data_game_Player2) {
+        qDebug("start game: no memory for the players' saved records");
+        return;
+    }
+    startNewGame();
+    currentPlayer = 1;
+    player2Started = false;
+    setCurrentPhase(PHASE_GAME);
+    menuResetKeys();
+}

@@ -1,0 +1,65 @@
+// Starting a game in the headless runner, its trace columns and the dump of the running game.
+#include "GameRun.h"
+#include "game/GameRecord.h"
+#include "shell/GameLoop.h"
+#include <QFile>
+#include <QTextStream>
+#include <initializer_list>
+
+bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
+{
+    // The runner skips the screens before the new-game menu: loading runs in one go.
+    game.initLoading(PHASE_LOADING, 10);
+    while (!game.updateInitApp()) {
+    }
+    game.gameDifficulty = start.difficulty;
+    game.gamePlayers = start.players;
+    game.gameSelectLevel = start.stage - 1;
+    game.startGameFromMenu();
+    game.applyCurrentPhase();
+    if (game.getCurrentPhase() != PHASE_GAME) {
+        error = "the game did not start (the game tables did not load)";
+        return false;
+    }
+    return true;
+}
+
+QString gameTraceHeader() { return "\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers"; }
+
+QString gameTraceColumns(const GameLoop& game)
+{
+    QString columns;
+    for (int index : {DG_STATE, DG_PLAYER_STATE, DG_LEVEL, DG_SCORE, DG_LIVES, DG_REMAINING, DG_DIVERS})
+        columns += '\t' + QString::number(game.data_game ? game.data_game[index] : 0);
+    return columns;
+}
+
+bool dumpGame(const GameLoop& game, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    for (int i = 0; game.data_game && i < DG_RECORD_SIZE; ++i)
+        out << "dg " << i << ' ' << game.data_game[i] << '\n';
+    for (int slot = 0; game.object_game && slot < OBJECT_SLOTS; ++slot) {
+        out << "obj " << slot;
+        for (int f = 0; f < OBJ_FIELDS; ++f)
+            out << ' ' << game.object_game[slot][f];
+        out << '\n';
+    }
+    for (int row = 0; game.object_bullet && row < BULLET_ROWS; ++row) {
+        out << "bullet " << row;
+        for (int f = 0; f < BUL_FIELDS; ++f)
+            out << ' ' << game.object_bullet[row][f];
+        out << '\n';
+    }
+    for (int row = 0; game.object_effect && row < EFFECT_ROWS; ++row) {
+        out << "effect " << row;
+        for (int f = 0; f < FX_FIELDS; ++f)
+            out << ' ' << game.object_effect[row][f];
+        out << '\n';
+    }
+    out.flush();
+    return file.error() == QFile::NoError;
+}

@@ -1,0 +1,23 @@
+// The runner's view of a game: starting one as the new-game menu does, trace columns and record dumps.
+#pragma once
+#include <QString>
+
+class GameLoop;
+
+struct GameStart {
+    int difficulty = 0;
+    int players = 1;
+    int stage = 1; // the first stage played
+};
+
+// Runs the start-up loading steps at once, then the new-game sequence of the start menu action.
+// False, with the reason in error, when no game started.
+bool startGameNow(GameLoop& game, const GameStart& start, QString& error);
+
+// The game columns of a trace line, each with a leading tab.
+QString gameTraceHeader();
+QString gameTraceColumns(const GameLoop& game);
+
+// Writes `dg INDEX VALUE` for the whole record, then `obj SLOT v0 .. v33`, `bullet ROW ..` and
+// `effect ROW ..` lines. False when the file cannot be written.
+bool dumpGame(const GameLoop& game, const QString& path);
