@@ -19,6 +19,8 @@ public:
     void readTableValues(int* values);
 
     int tableIndex() const { return m_iTable; }
+    // The bit width of a column of the table whose header was just read.
+    int columnWidth(int column) const { return column >= 0 && column < m_iColumns ? m_aWidths[column] : 0; }
     uint32_t position() const { return m_uPos; }
 
 private:
