@@ -52,6 +52,7 @@ protected:
 TEST_F(FormationTest, EveryEnemyOfStageOneReachesItsSlotAndTheSwayTurnsIntoBreathingAtZero)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(1, 0, false));
+    dg(DG_LIVES) = 99; // an enemy on its way home may ram the ship; the game must not end meanwhile
     int switchTick = -1, tick = 0, widestSway = 0;
     bool readyToSwitch = false;
     while (dg(DG_STATE) != GS_PLAY && tick < 4000) {
@@ -241,6 +242,7 @@ TEST_F(FormationTest, AFixedMoveOfStateSixCarriesOnInTheSameFrame)
 TEST_F(FormationTest, ExtrasLeaveTheScreenAndNeverJoin)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(4, 0, false));
+    dg(DG_LIVES) = 99; // entry fire may cost ships; the game must not end meanwhile
     std::set<int> states;
     bool anyExtra = false;
     for (int tick = 0; tick < 4000 && dg(DG_STATE) != GS_PLAY; ++tick) {
