@@ -1,5 +1,147 @@
-// Two players taking turns: the saved records and the switch between them.
+// Two players taking turns: the formation leaving and returning, and each player's saved game.
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
+#include "shell/MathUtils.h"
+#include <QDebug>
 
-void GameLoop::updatePlayerSwitch() {}
+namespace {
+constexpr int kSwitchFrames = 162;
+constexpr int kReadyFrames = 54;
+constexpr int kLeaveCut = 4;
+constexpr int kReadyBannerAt = 8;
+// Banners: the player's turn message, its "ready" line.
+constexpr int kPlayerBanner = 15;
+constexpr int kReadyBanner = 20;
+constexpr int kPlayerBannerFrames = 216;
+
+void copyRows(int** to, int** from)
+{
+    for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
+        for (int f = 0; f < OBJ_FIELDS; ++f)
+            to[slot][f] = from[slot][f];
+}
+
+void copyRecord(int* to, const int* from)
+{
+    for (int i = 0; i < DG_RECORD_SIZE; ++i)
+        to[i] = from[i];
+}
+}
+
+void GameLoop::updatePlayerSwitch()
+{
+    switch (data_game[DG_PLAYER_STATE]) {
+    case PS_LEAVE: updateFormationLeaving(); break;
+    case PS_SWITCH: switchPlayers(); break;
+    case PS_RETURN: updateFormationReturning(); break;
+    case PS_READY: updateReadyPause(); break;
+    default: break;
+    }
+}
+
+void GameLoop::updateFormationLeaving()
+{
+    int* dg = data_game;
+    // With nothing left to fly off, the turn passes at once.
+    if (dg[DG_PLAYER_TIMER] > kLeaveCut && enemiesAlive == 0)
+        dg[DG_PLAYER_TIMER] = kLeaveCut;
+    if (ignoreMovementX && ignoreMovementY) {
+        enemiesExitYoffset -= formationExitStep();
+        if (dg[DG_PLAYER_TIMER] > kLeaveCut && enemiesExitYoffset < formationExitLimit())
+            dg[DG_PLAYER_TIMER] = kLeaveCut;
+    }
+    if (--dg[DG_PLAYER_TIMER] >= 0)
+        return;
+    enemiesExitYoffset = 0;
+    ignoreMovementX = ignoreMovementY = false;
+    dg[DG_PLAYER_STATE] = PS_SWITCH;
+}
+
+void GameLoop::savePlayerGame(int player)
+{
+    int* record = player == 1 ? data_game_Player1 : data_game_Player2;
+    int** rows = player == 1 ? object_game_Player1 : object_game_Player2;
+    if (record)
+        copyRecord(record, data_game);
+    if (rows && object_game)
+        copyRows(rows, object_game);
+    else
+        qDebug() << "player" << player << "object table not saved: no table";
+}
+
+void GameLoop::restorePlayerGame(int player)
+{
+    const int* record = player == 1 ? data_game_Player1 : data_game_Player2;
+    int** rows = player == 1 ? object_game_Player1 : object_game_Player2;
+    if (record)
+        copyRecord(data_game, record);
+    if (rows && object_game)
+        copyRows(object_game, rows);
+    else
+        qDebug() << "player" << player << "object table not restored: no table";
+}
+
+void GameLoop::switchPlayers()
+{
+    int* dg = data_game;
+    isPlayerCaptured = false;
+    savePlayerGame(currentPlayer);
+    int& best = currentPlayer == 1 ? gameHighscorePlayer1 : gameHighscorePlayer2;
+    best = max(best, dg[DG_SCORE]);
+    if (currentPlayer == 1 && !player2Started) {
+        // Player 2's first turn: a fresh game at the stage player 1 started from.
+        currentPlayer = 2;
+        dg[DG_LEVEL] = gameDifficulty == 3 ? 0 : gameSelectLevel;
+        startNewGame();
+        player2Started = true;
+        ignorePaint = true;
+        enemiesExitYoffset = formationReturnStart();
+    } else {
+        currentPlayer = currentPlayer == 1 ? 2 : 1;
+        restorePlayerGame(currentPlayer);
+        dg[DG_PLAYER_STATE] = PS_RETURN;
+        enemiesExitYoffset = formationReturnStart();
+        ignoreMovementX = ignoreMovementY = ignoreStartX = true;
+        dg[DG_PLAYER_TIMER] = kSwitchFrames;
+        if (dg[DG_LIVES] >= 0) {
+            dg[DG_BANNER] = kPlayerBanner;
+            dg[DG_BANNER_TIMER] = kPlayerBannerFrames;
+        }
+        // A stage left before its set-up is set up again.
+        if (dg[DG_STATE] == GS_STAGE_START) {
+            dg[DG_STATE] = GS_NEXT_STAGE;
+            --dg[DG_LEVEL];
+        }
+        calculateStageIcons();
+        dg[DG_ICON_SHOWN] = stage_icon_len;
+    }
+    dg[DG_HIGH_SCORE] = max(dg[DG_HIGH_SCORE], max(gameHighscorePlayer1, gameHighscorePlayer2));
+    for (int i = 0; object_bullet && i < BULLET_ROWS; ++i)
+        object_bullet[i][BUL_Y] = -1;
+}
+
+void GameLoop::updateFormationReturning()
+{
+    int* dg = data_game;
+    if (enemiesAlive == 0)
+        enemiesExitYoffset = 0;
+    enemiesExitYoffset = min(enemiesExitYoffset + formationExitStep(), 0);
+    if (--dg[DG_PLAYER_TIMER] >= 0)
+        return;
+    dg[DG_PLAYER_STATE] = PS_READY;
+    dg[DG_BANNER] = kPlayerBanner;
+    dg[DG_BANNER_TIMER] = kReadyFrames;
+    ignoreMovementX = ignoreMovementY = false;
+    dg[DG_PLAYER_TIMER] = kReadyFrames;
+}
+
+void GameLoop::updateReadyPause()
+{
+    int* dg = data_game;
+    if (dg[DG_PLAYER_TIMER] == kReadyBannerAt) {
+        dg[DG_BANNER] = kReadyBanner;
+        dg[DG_BANNER_TIMER] = kReadyBannerAt;
+    }
+    if (--dg[DG_PLAYER_TIMER] < 0)
+        dg[DG_PLAYER_STATE] = PS_RESET;
+}
