@@ -203,3 +203,58 @@ TEST_F(GameFlowTest, GameOverPauseLeadsToTheResultsAndTheTitle)
     EXPECT_EQ(results, 146);
     EXPECT_EQ(app->iSoundId_, SND_GAME_OVER);
 }
+
+TEST_F(GameFlowTest, PauseAndSoundKeysLetTheTickFinish)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame(1, 0, true));
+    ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) == PS_CONTROL; }, 400), 0);
+    const int frame = dg(DG_FRAME);
+    app->playAudio(SND_DIVE, 1);
+    app->m_iKeysPressed = 0x1000 | 0x800 | app->inpGetActionValue(0x4020, 0x4020);
+    app->stylusReleasedGuard = true;
+    step();
+    EXPECT_EQ(app->iSoundId_, -1) << "the pause stops the game's sounds";
+    EXPECT_EQ(app->soundOption, 0) << "the sound key toggles the sound off";
+    EXPECT_EQ(dg(DG_FRAME), frame + 1);
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 1) << "the fire press of the same tick still fires";
+}
+
+TEST_F(GameFlowTest, FrameCounterKeepsTo31Bits)
+{
+    ASSERT_NO_FATAL_FAILURE(startGame());
+    dg(DG_FRAME) = 0x7FFFFFFF;
+    step();
+    EXPECT_EQ(dg(DG_FRAME), 0);
+}
+
+TEST_F(GameFlowTest, StageIsClearedOnceTheLastEnemyIsGoneAndNobodyAttacks)
+{
+    struct Case {
+        int stage, divers, hold, nextState;
+        bool cleared;
+    } cases[] = {
+        {1, 0, 0, GS_NEXT_STAGE, true},
+        {3, 0, 0, GS_CHALLENGE_RESULT, true},
+        {1, 1, 0, 0, false}, // an attacker still out
+        {1, 0, 1, 0, false}, // a freed ship still docking
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(startGame(c.stage));
+        step();
+        for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
+            obj(slot)[OBJ_STATE] = slot < FORMATION_SLOTS ? ST_GONE : ST_INACTIVE;
+        dg(DG_STATE) = GS_PLAY;
+        dg(DG_PLAYER_STATE) = PS_WAITING; // no attacker starts meanwhile
+        dg(DG_EXPLODE_TICK) = -1000;
+        dg(DG_DIVERS) = c.divers;
+        dg(DG_ATTACK_HOLD) = c.hold;
+        step();
+        EXPECT_EQ(dg(DG_REMAINING), 0);
+        EXPECT_EQ(dg(DG_STATE) == GS_PAUSE, c.cleared) << "stage " << c.stage;
+        if (c.cleared) {
+            EXPECT_EQ(dg(DG_NEXT_STATE), c.nextState);
+            EXPECT_EQ(dg(DG_STATE_TIMER), 36);
+        }
+        EXPECT_EQ(dg(DG_FINAL_ASSAULT), c.hold ? 0 : 1);
+    }
+}

@@ -10,6 +10,8 @@
 namespace {
 // A follower flies this many pixels beside its leader's track.
 constexpr int kFollowerOffset = 15;
+// Launches of a row pair: its two rows of six set-up columns.
+constexpr int kPairLaunches = 12;
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 } // namespace
@@ -79,7 +81,7 @@ void GameLoop::updateEntry()
 
     ++dg[DG_ENTRY_COUNT];
     if (!first || first[OBJ_KIND] < 0)
-        dg[DG_ENTRY_COUNT] = SETUP_COLUMNS - 1; // an unused extra ends the pair's launch
+        dg[DG_ENTRY_COUNT] = kPairLaunches; // an unused extra ends the pair's launch
     else
         first[OBJ_STATE] = launchState;
     if (second && second[OBJ_KIND] >= 0) {
@@ -87,7 +89,7 @@ void GameLoop::updateEntry()
         ++dg[DG_ENTRY_COUNT];
     }
 
-    if (dg[DG_ENTRY_COUNT] < SETUP_COLUMNS - 1)
+    if (dg[DG_ENTRY_COUNT] < kPairLaunches)
         return;
     dg[DG_ENTRY_COUNT] = 0;
     dg[DG_STATE] = GS_PAUSE;

@@ -14,7 +14,8 @@ void GameLoop::UpdateLevelAndObjects()
         changeSoundOption();
     if (wasActionPressed(0x1000, 0x1000))
         openIngameMenu();
-    data_game[DG_FRAME] = (data_game[DG_FRAME] + 1) & 0x7FFFFFFF;
+    // Kept to 31 bits; counted unsigned so that the wrap is defined.
+    data_game[DG_FRAME] = static_cast<int>((static_cast<unsigned>(data_game[DG_FRAME]) + 1u) & 0x7FFFFFFFu);
     if (data_game[DG_BANNER_TIMER] >= 0)
         --data_game[DG_BANNER_TIMER];
     updateGameState();
