@@ -464,6 +464,23 @@ TEST_F(ShippedFlights, HeadingsFollowTheMotion)
     }
 }
 
+TEST_F(ShippedFlights, StepsAreAtMostAboutTwiceTheSpacing)
+{
+    decodeWith(12);
+    for (int p = 0; p < PATHS; ++p) {
+        int spacing = 1;
+        if (p >= FIRST_CHALLENGE_PATH)
+            spacing = challengeSpacing(app->chstage_adjust[(p - FIRST_CHALLENGE_PATH) / 4][(p - FIRST_CHALLENGE_PATH) % 4 / 2]);
+        int longest = 0;
+        for (int i = 0; i < app->data_anim_len[p]; ++i) {
+            const short* s = app->data_anim[p] + i * ANIM_STEP_VALUES;
+            longest = std::max({longest, std::abs(s[ANIM_DX]), std::abs(s[ANIM_DY])});
+        }
+        EXPECT_LE(longest, 2 * spacing + 2) << "path " << p;
+        EXPECT_GE(longest, spacing) << "path " << p;
+    }
+}
+
 TEST_F(ShippedFlights, PathLengthsOnPortraitAndLandscapeScreens)
 {
     // Reported for the record; the game's work list grows, but the paths are meant to stay well
