@@ -1,47 +1,38 @@
-// A simple player for the headless runner that plays by pointer events alone, like a finger on the screen.
+// The runner's player at the touch screen: the bot's choices carried out by one finger's pointer events.
 #pragma once
+#include "Bot.h"
 #include "InputScript.h"
 #include <cstdint>
 #include <vector>
 
 class GameLoop;
 
-// Each frame it looks at what the screen shows (the ship, the enemies, their bullets and the touch areas
-// registered by the last paint), picks where the ship should go and whether to fire, and moves one finger
-// over the control buttons or the playfield the way the current touch-control mode is played.
-// It only reads the game; its choices are a pure function of the seed and what it saw.
+// Each frame the bot picks a control from what the playfield shows; this finger carries it out the way
+// the current touch-control mode is played: on the control buttons, the slider or the playfield, only
+// where the last paint registered a touch area. It reads the game and never changes it.
 class TouchBot {
 public:
-    explicit TouchBot(uint32_t seed);
+    explicit TouchBot(uint32_t seed) : m_bot(seed) {}
     // The pointer events (window coordinates) to deliver before the next frame.
     std::vector<ScriptEvent> eventsBeforeFrame(const GameLoop& game);
 
 private:
-    struct Intent {
-        int shipLeftX = 0; // where the ship's left edge should go
-        bool fire = false;
-    };
     // Where the finger should be: nowhere, or a logical-screen point; a tap is lifted the frame after.
     struct Spot {
         bool touching = false;
         int x = 0, y = 0;
-        bool fires = false;
         bool tap = false;
     };
 
-    Intent chooseIntent(const GameLoop& game);
-    Spot spotForButtons(const GameLoop& game, const Intent& intent) const;
-    Spot spotForSlider(const GameLoop& game, const Intent& intent) const;
+    Spot spotForButtons(const GameLoop& game, BotControl control) const;
+    Spot spotForSlider(const GameLoop& game, BotControl control) const;
     Spot spotOutsideTheGame(const GameLoop& game);
-    // A point of the registered touch area with this option and mask that no area registered after it
-    // covers (later areas win where they overlap); false when the last paint registered none.
-    bool pointOnArea(const GameLoop& game, int option, uint64_t keyCode, int atX, int& x, int& y) const;
+    // A point of the registered touch area with this option (and, for control buttons, mask) that no area
+    // registered after it covers, as near atX as can be (-1: its middle); false when none is registered.
+    bool pointOnArea(const GameLoop& game, int option, uint64_t keyCode, int atX, Spot& spot) const;
     std::vector<ScriptEvent> moveFinger(const Spot& spot);
-    uint32_t random(uint32_t range);
 
-    uint32_t m_state;
-    int m_targetSlot = -1;
-    int m_targetFrames = 0;
+    Bot m_bot;
     int m_framesOutside = 0;
     bool m_down = false;
     bool m_tap = false;
