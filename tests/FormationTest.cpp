@@ -302,3 +302,45 @@ TEST_F(FormationTest, FlapFlipsEveryTwelveFrames)
     EXPECT_EQ(flips[1] - flips[0], 12);
     EXPECT_EQ(flips[2] - flips[1], 12);
 }
+
+TEST_F(FormationTest, FormationFreezesAtItsRestPositionWhileThePlayersSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(startUnderControl());
+    quietField();
+    for (int slot = 0; slot < FORMATION_SLOTS; ++slot) {
+        obj(slot)[OBJ_KIND] = slot < 4 ? KIND_BOSS : KIND_COMMON2;
+        obj(slot)[OBJ_STATE] = ST_FORMATION;
+    }
+    dg(DG_FORM_MODE) = -1;
+    dg(DG_SWAY) = 0;
+    dg(DG_BREATH) = 5;
+    dg(DG_SWAY_DIR) = 1; // breathing in
+    // The formation leaves: it breathes on until it is closed, then stays at rest.
+    dg(DG_PLAYER_STATE) = PS_LEAVE;
+    dg(DG_PLAYER_TIMER) = 162;
+    app->ignoreStartX = true;
+    app->ignoreMovementX = app->ignoreMovementY = false;
+    app->enemiesExitYoffset = 0;
+    app->enemiesAlive = FORMATION_SLOTS; // as last frame's object loop counted them
+    EXPECT_EQ(stepUntil([&] { return app->ignoreMovementY; }, 20), 5);
+    EXPECT_TRUE(app->ignoreMovementX);
+    step(10);
+    EXPECT_NE(dg(DG_BREATH), 0) << "the breathing itself goes on";
+    ASSERT_LT(app->enemiesExitYoffset, 0);
+    for (int slot = 0; slot < FORMATION_SLOTS; ++slot) {
+        EXPECT_EQ(obj(slot)[OBJ_X], app->restX(slot)) << slot;
+        EXPECT_EQ(obj(slot)[OBJ_Y], app->restY(slot) + app->enemiesExitYoffset) << slot;
+    }
+    // Back in place, the freeze ends as the breathing passes its rest; the return ends soon after.
+    dg(DG_PLAYER_STATE) = PS_RETURN;
+    dg(DG_PLAYER_TIMER) = 162;
+    app->enemiesExitYoffset = 0;
+    app->ignoreMovementX = app->ignoreMovementY = app->ignoreStartX = true;
+    dg(DG_BREATH) = 3;
+    dg(DG_SWAY_DIR) = 1;
+    EXPECT_EQ(stepUntil([&] { return !app->ignoreMovementY; }, 20), 3);
+    EXPECT_FALSE(app->ignoreMovementX);
+    EXPECT_LE(dg(DG_PLAYER_TIMER), 4);
+    for (int slot = 0; slot < FORMATION_SLOTS; ++slot)
+        EXPECT_EQ(obj(slot)[OBJ_Y], app->formationY(slot)) << slot;
+}
