@@ -151,6 +151,8 @@ bool GameLoop::initGame()
     const int h = m_nScreenHeight;
     Sprodel* effects = m_SpritesList ? m_SpritesList[4] : nullptr;
     Sprodel* bars = m_SpritesList ? m_SpritesList[16] : nullptr;
+    if (!effects || !bars)
+        qDebug("initGame: sprite sets 4 and 16 are not loaded; the player's row ignores the badge and panel");
     const int badgeHeight = effects ? effects->getFrameHeight(35) : 0;
     const int panelHeight = bars ? bars->getFrameHeight(1) : 0;
     data_game[DG_PLAYER_HOME_X] = (w - spriteHeight) / 2;
