@@ -10,10 +10,11 @@ class ReplayTest : public PlayFixture {
 protected:
     // A fresh application and game, with the generator back at its start: nothing is left over
     // from an earlier game.
-    void newGame()
+    void newGame(int players = 1)
     {
         TearDown();
-        SetUp();
+        GameFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startGame(1, 1, true, players));
     }
     // What the game shows and counts after a frame: enough to tell two games apart frame by frame.
     std::string traceLine(int frame)
@@ -52,17 +53,19 @@ protected:
 
     struct GameEnd {
         bool over = false;
-        int frames = 0, resultFrames = 0, stage = 0, score = 0;
+        int frames = 0, resultFrames = 0, stage = 0, score = 0, turns = 0;
     };
     // Plays one game to its end: the request for the title splash after the results.
-    GameEnd playToTheEnd(uint32_t seed, int limit)
+    GameEnd playToTheEnd(uint32_t seed, int limit, int players = 1)
     {
-        newGame();
+        newGame(players);
         Bot bot(seed);
         GameEnd end;
         bool gameOverPause = false;
         for (end.frames = 1; end.frames <= limit; ++end.frames) {
+            const int player = app->currentPlayer;
             botFrame(bot);
+            end.turns += app->currentPlayer != player;
             end.stage = max(end.stage, dg(DG_LEVEL));
             gameOverPause = gameOverPause || dg(DG_STATE) == GS_GAME_OVER_PAUSE;
             if (app->m_iPhaseToSet == PHASE_SPLASH) {
@@ -100,5 +103,19 @@ TEST_F(ReplayTest, AWholeGamePlaysToGameOverThenTheResultsAndTheTitle)
         last << "game over; results " << end.resultFrames << " frames; phase " << app->m_iPhaseToSet;
         EXPECT_EQ(last.str(), "game over; results 146 frames; phase 40") << "seed " << seed;
         std::printf("[ bot seed %u ] stage %d, score %d, %d frames\n", seed, end.stage, end.score, end.frames);
+    }
+}
+
+TEST_F(ReplayTest, TwoPlayersTakeTurnsUntilBothGamesAreOver)
+{
+    for (const uint32_t seed : {1u, 4u}) {
+        const GameEnd end = playToTheEnd(seed, 400000, 2);
+        ASSERT_TRUE(end.over) << "seed " << seed << " still playing after " << end.frames << " frames";
+        EXPECT_LT(app->data_game_Player1[DG_LIVES], 0);
+        EXPECT_LT(app->data_game_Player2[DG_LIVES], 0);
+        // Player 2's game, which starts with two spare ships, could only end by being played.
+        EXPECT_GE(end.turns, 1) << "seed " << seed;
+        std::printf("[ bot seed %u, two players ] %d turns, scores %d and %d, %d frames\n", seed, end.turns,
+                    app->data_game_Player1[DG_SCORE], app->data_game_Player2[DG_SCORE], end.frames);
     }
 }

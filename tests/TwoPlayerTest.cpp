@@ -228,3 +228,36 @@ TEST_F(TwoPlayerTest, AfterThePlayersGameIsOverTheOtherPlaysOn)
     EXPECT_EQ(dg(DG_SCORE), 500);
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_RETURN);
 }
+
+TEST_F(TwoPlayerTest, AnEntryLeftHalfWayGoesOnWithItsOwnLaunchOrder)
+{
+    auto workingSetup = [&] {
+        std::vector<int> values;
+        for (int r = 0; r < app->setupRows(); ++r)
+            values.insert(values.end(), app->setupRow(r), app->setupRow(r) + SETUP_COLUMNS);
+        return values;
+    };
+    // Player 2 left its stage 2 in the middle of the entry.
+    craftFormation(2);
+    app->prepareStageSetup(1);
+    const std::vector<int> player2Order = workingSetup();
+    app->player2Started = true;
+    app->savePlayerGame(2);
+    app->data_game_Player2[DG_STATE] = GS_ENTRY;
+    app->data_game_Player2[DG_LIVES] = 2;
+    // Meanwhile player 1's next stage has set up its own entry.
+    craftFormation(5);
+    app->prepareStageSetup(0);
+    const std::vector<int> player1Order = workingSetup();
+    ASSERT_NE(player1Order, player2Order);
+    app->currentPlayer = 1;
+    dg(DG_PLAYER_STATE) = PS_SWITCH;
+    app->updatePlayerSwitch();
+    ASSERT_EQ(app->currentPlayer, 2);
+    EXPECT_EQ(workingSetup(), player2Order);
+    // And back: player 1 finds its own again.
+    dg(DG_PLAYER_STATE) = PS_SWITCH;
+    app->updatePlayerSwitch();
+    ASSERT_EQ(app->currentPlayer, 1);
+    EXPECT_EQ(workingSetup(), player1Order);
+}

@@ -1,4 +1,5 @@
 // Two players taking turns: the formation leaving and returning, and each player's saved game.
+#include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
@@ -26,6 +27,12 @@ void copyRecord(int* to, const int* from)
     for (int i = 0; i < DG_RECORD_SIZE; ++i)
         to[i] = from[i];
 }
+
+// The working set-up's rows and columns that fit a saved copy; 0 when there is none.
+int setupRowsToKeep(int** work, const int* shape) { return work ? min(shape[0], GameLoop::kSavedSetupRows) : 0; }
+int setupColumnsToKeep(const int* shape) { return min(shape[1], GameLoop::kSavedSetupColumns); }
+static_assert(GameLoop::kSavedSetupRows == SETUP_ROWS && GameLoop::kSavedSetupColumns == SETUP_COLUMNS,
+              "a saved set-up holds a whole working set-up");
 }
 
 void GameLoop::updatePlayerSwitch()
@@ -67,6 +74,11 @@ void GameLoop::savePlayerGame(int player)
         copyRows(rows, object_game);
     else
         qDebug() << "player" << player << "object table not saved: no table";
+    int** work = stage_setup[STAGE_SETUP_WORK];
+    const int* shape = stage_setup_len[STAGE_SETUP_WORK];
+    for (int r = 0; r < setupRowsToKeep(work, shape); ++r)
+        for (int c = 0; c < setupColumnsToKeep(shape); ++c)
+            savedSetup[player - 1][r][c] = work[r][c];
 }
 
 void GameLoop::restorePlayerGame(int player)
@@ -79,6 +91,11 @@ void GameLoop::restorePlayerGame(int player)
         copyRows(object_game, rows);
     else
         qDebug() << "player" << player << "object table not restored: no table";
+    int** work = stage_setup[STAGE_SETUP_WORK];
+    const int* shape = stage_setup_len[STAGE_SETUP_WORK];
+    for (int r = 0; r < setupRowsToKeep(work, shape); ++r)
+        for (int c = 0; c < setupColumnsToKeep(shape); ++c)
+            work[r][c] = savedSetup[player - 1][r][c];
 }
 
 void GameLoop::switchPlayers()

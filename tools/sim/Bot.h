@@ -1,5 +1,6 @@
 // A simple player for whole-game runs: from what the playfield shows, the control to touch next.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +10,20 @@ struct BotScreen {
     int cell = 16; // the size of a ship on screen
     bool shipShown = false;
     int shipX = 0, shipY = 0, shipWidth = 0;
+    int spareShips = 0; // the ships the score panel shows in reserve
+    struct Thing {
+        int x, y;
+        bool redFighter = false; // a captured fighter: shooting it loses the ship for good
+        bool boss = false;
+    };
+    std::vector<Thing> enemies;
     struct Point {
         int x, y;
     };
-    std::vector<Point> enemies;
     std::vector<Point> bullets;
+    // A capture beam on screen: its left edge and width.
+    bool beamShown = false;
+    int beamX = 0, beamWidth = 0;
 };
 
 // The bottom panel's controls; a combined one moves and fires with one finger.
@@ -25,10 +35,13 @@ inline bool botControlFires(BotControl c)
 }
 
 // One finger on the controls. A fire control fires once per touch, so to fire again the bot
-// lifts its finger for a frame (BotControl::None). The seed varies its choices from game to game.
+// lifts its finger for a frame (BotControl::None). It shoots the enemy nearest above it, steps
+// aside from bullets and divers, and, with a ship in reserve, now and then lets a beam take its
+// ship to win it back as a double ship. With an odd seed it plays for the double ship: it spares
+// the bosses, while many enemies are left, until one has taken a ship. The seed varies its choices from game to game.
 class Bot {
 public:
-    explicit Bot(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u)
+    explicit Bot(uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u), wantsDoubleShip_(seed % 2 == 1)
     {
         if (state_ == 0)
             state_ = 1;
@@ -40,6 +53,15 @@ public:
             return release();
         const int half = screen.shipWidth / 2;
         const int centre = screen.shipX + half;
+        if (!screen.beamShown)
+            beamChoice_ = BeamUndecided;
+        else if (beamChoice_ == BeamUndecided)
+            beamChoice_ = screen.spareShips > 0 && screen.shipWidth <= screen.cell && nextRandom() % 2 == 0
+                              ? BeamEnter
+                              : BeamAvoid;
+        if (beamChoice_ == BeamEnter)
+            return walkTo(screen.beamX + screen.beamWidth / 2, centre);
+
         // Where the ship could be a few frames from now, and how dangerous each place is.
         const int reach = 3 * kShipSpeed;
         const int here = danger(screen, centre);
@@ -75,13 +97,24 @@ private:
     static constexpr int kShipSpeed = 6;
     static constexpr int kAimSlack = 3;
     static constexpr int kBlocked = 1 << 20;
-    // Bullets fall a few pixels a frame; this many frames ahead is enough to step aside.
+    // Bullets fall a few pixels a frame; this many pixels above the ship is enough to step aside.
     static constexpr int kBulletLookAhead = 90;
+    static constexpr size_t kSpareBossesWhileMoreThan = 10;
+    enum BeamChoice { BeamUndecided, BeamEnter, BeamAvoid };
 
     BotControl release()
     {
         fired_ = false;
         return BotControl::None;
+    }
+
+    BotControl walkTo(int x, int centre)
+    {
+        if (x < centre - kAimSlack)
+            return BotControl::Left;
+        if (x > centre + kAimSlack)
+            return BotControl::Right;
+        return release();
     }
 
     uint32_t nextRandom()
@@ -92,7 +125,7 @@ private:
         return state_;
     }
 
-    // Bullets and diving enemies that would meet a ship centred at x.
+    // Bullets, diving enemies and a beam that would meet a ship centred at x.
     int danger(const BotScreen& s, int x) const
     {
         int d = 0;
@@ -104,13 +137,15 @@ private:
             if (dx > -half - 4 && dx < half + 4)
                 d += 2 + (b.y - (s.shipY - kBulletLookAhead)) / 16;
         }
-        for (const BotScreen::Point& e : s.enemies) {
+        for (const BotScreen::Thing& e : s.enemies) {
             if (e.y + s.cell < s.shipY - 3 * s.cell || e.y > s.shipY + s.cell)
                 continue;
             const int dx = e.x + s.cell / 2 - x;
             if (dx > -half - s.cell && dx < half + s.cell)
                 d += 6;
         }
+        if (s.beamShown && x + half >= s.beamX && x - half <= s.beamX + s.beamWidth)
+            d += 10;
         return d;
     }
 
@@ -119,8 +154,14 @@ private:
     {
         int best = -1, bestCost = 0;
         const int wobble = static_cast<int>(nextRandom() % 5) - 2;
-        for (const BotScreen::Point& e : s.enemies) {
-            if (e.y >= s.shipY - s.cell)
+        bool fighterTaken = false;
+        for (const BotScreen::Thing& e : s.enemies)
+            fighterTaken = fighterTaken || e.redFighter;
+        // Bosses are spared only while plenty of others are left to shoot at.
+        const bool spareBosses = wantsDoubleShip_ && !fighterTaken && s.spareShips > 0 &&
+                                 s.shipWidth <= s.cell && s.enemies.size() > kSpareBossesWhileMoreThan;
+        for (const BotScreen::Thing& e : s.enemies) {
+            if (e.y >= s.shipY - s.cell || e.redFighter || (spareBosses && e.boss))
                 continue;
             const int x = e.x + s.cell / 2 + wobble;
             const int cost = (x > centre ? x - centre : centre - x) - e.y / 4;
@@ -133,5 +174,7 @@ private:
     }
 
     uint32_t state_;
+    bool wantsDoubleShip_;
     bool fired_ = false;
+    BeamChoice beamChoice_ = BeamUndecided;
 };
