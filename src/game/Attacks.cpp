@@ -47,8 +47,11 @@ int previousSearchSlot(int c)
     default: return c - 1;
     }
 }
+}
 
-bool isCopySlot(const int* row, int slot) { return slot >= EXTRA_SLOT_FIRST && row[OBJ_PARENT] != 0; }
+bool GameLoop::isMorphCopy(const int* row, int slot)
+{
+    return slot >= EXTRA_SLOT_FIRST && row[OBJ_PARENT] != 0;
 }
 
 int GameLoop::slotSide(int slot) const
@@ -371,7 +374,7 @@ void GameLoop::endAttack(int* row, int slot)
     int* dg = data_game;
     const int dive = row[OBJ_DIVE];
     row[OBJ_CAN_FIRE] = 0;
-    if (dive == DIVE_COPY && isCopySlot(row, slot)) {
+    if (dive == DIVE_COPY && isMorphCopy(row, slot)) {
         row[OBJ_STATE] = ST_INACTIVE;
         row[OBJ_FRAME] = -1;
         return;
@@ -585,9 +588,9 @@ void GameLoop::updatePlayerCaptured()
     int* dg = data_game;
     const int bossSlot = dg[DG_BEAM_SLOT];
     const bool bossValid = object_game && bossSlot >= 0 && bossSlot < OBJECT_SLOTS;
-    const int bossState = bossValid ? object_game[bossSlot][OBJ_STATE] : ST_DESTROYED;
-    if (bossState == ST_DESTROYED || bossState == ST_EXPLODING) {
-        // The boss was shot: the ship drops back into its row.
+    // The boss was shot (destroyed this frame or exploding); a boss that is gone altogether frees
+    // the ship as well rather than leave it in the beam.
+    if (!bossValid || object_game[bossSlot][OBJ_STATE] < 0) {
         dg[DG_PLAYER_BASE] = KIND_SHIP;
         dg[DG_PLAYER_FRAME] = firstFrameOfKind(KIND_SHIP);
         dg[DG_PLAYER_STATE] = PS_RISING;

@@ -110,7 +110,7 @@ void GameLoop::scoreDestroyedObject(int* row, int slot)
             dg[DG_BEAM_SLOT] = -1;
             stopAudio(SND_BEAM);
         }
-        const bool trioMember = row[OBJ_MORPH] >= 0 || (slot >= EXTRA_SLOT_FIRST && row[OBJ_PARENT] != 0);
+        const bool trioMember = row[OBJ_MORPH] >= 0 || isMorphCopy(row, slot);
         if (trioMember && ++dg[DG_BONUS_HITS] > 2) {
             // The last of a transformed enemy and its two copies.
             static const int kTrioPopups[3] = {POPUP_1000, POPUP_2000, POPUP_3000};
