@@ -1,5 +1,6 @@
 // Plots of the flight paths as built on the design screen: entries, attacks and challenging stages.
 #include "GameDataPack.h"
+#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -403,6 +404,9 @@ bool challengePlots(const Design& d, const std::string& dir)
 
 bool previewGameData(const std::string& assetsDir, const std::string& previewDir)
 {
+    // A folder of other assets alone (as some tests compile) has no paths to plot.
+    if (!QDir(QString::fromStdString(assetsDir + "/game")).exists())
+        return true;
     GameDataSource source;
     if (!readGameDataSource(assetsDir, source))
         return false;
