@@ -2,7 +2,6 @@
 #include "TouchBot.h"
 #include "BotView.h"
 #include "game/GameRecord.h"
-#include "game/ObjectStates.h"
 #include "shell/GameLoop.h"
 #include <algorithm>
 #include <cstdlib>
@@ -12,24 +11,6 @@ namespace {
 const int kMenuTapInterval = 12;
 // How many steps ahead of the ship the finger leads it in follow mode, and sets the slider's mark.
 const int kLeadSteps = 3;
-
-// What the screen shows between two frames. The playfield painter resets every object's visible flag
-// after drawing it, so the objects on screen are taken from their states instead: the ones the update
-// keeps flying or in formation, without the player's own fighters.
-BotScreen screenBetweenFrames(const GameLoop& game)
-{
-    BotScreen screen = botScreenOf(game);
-    const int* dg = game.data_game;
-    if (!dg || dg[DG_STATE] >= 0 || game.ignorePaint || !game.object_game)
-        return screen;
-    screen.enemies.clear();
-    for (int slot = 0; slot < OBJECT_SLOTS; ++slot) {
-        const int* row = game.object_game[slot];
-        if (row && row[OBJ_STATE] >= ST_FORMATION && row[OBJ_FRAME] >= 0 && row[OBJ_KIND] != KIND_SHIP)
-            screen.enemies.push_back({row[OBJ_X], row[OBJ_Y]});
-    }
-    return screen;
-}
 
 int directionOf(BotControl c)
 {
@@ -42,7 +23,7 @@ std::vector<ScriptEvent> TouchBot::eventsBeforeFrame(const GameLoop& game)
     if (game.getCurrentPhase() != PHASE_GAME)
         return moveFinger(spotOutsideTheGame(game));
     m_framesOutside = 0;
-    const BotControl control = m_bot.decide(screenBetweenFrames(game));
+    const BotControl control = m_bot.decide(botScreenOf(game));
     if (control == BotControl::None && game.touchMode != GameLoop::TOUCH_MODE_SLIDER)
         return moveFinger(Spot());
     return moveFinger(game.touchMode == GameLoop::TOUCH_MODE_SLIDER ? spotForSlider(game, control)
