@@ -51,6 +51,7 @@ void GameLoop::gameInit()
 
 void GameLoop::gameDestroy()
 {
+    gameTablesFree();
     freeSpriteSets();
     freeRows(object_bullet, BULLET_ROWS);
     freeRows(object_effect, EFFECT_ROWS);
