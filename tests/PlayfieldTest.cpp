@@ -1,0 +1,151 @@
+// Drawing a game frame on the real sprites: what is painted, and the counters the drawing runs down.
+#include "GameFixture.h"
+#include "sprites/Sprodel.h"
+#include <QImage>
+
+namespace {
+class PlayfieldFixture : public GameFixture {
+protected:
+    void SetUp() override
+    {
+        GameFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startUnderControl());
+        quietField();
+        // No stars, so that every lit pixel comes from what a test puts on the field.
+        for (auto& star : app->data_star)
+            star[0] = star[1] = star[2] = 0;
+    }
+
+    QImage* buffer() { return static_cast<QImage*>(app->m_screenBuffer->getQImage()); }
+    void paint() { app->paintLevelAndObjects(app->m_screenBuffer->getGraphics()); }
+
+    // Lit pixels inside a rectangle of the logical screen.
+    int litPixels(int x, int y, int w, int h)
+    {
+        int lit = 0;
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i)
+                if (i >= 0 && j >= 0 && i < W() && j < H() && buffer()->pixel(i, j) != 0xFF000000u)
+                    ++lit;
+        return lit;
+    }
+    // The playfield between the top bar and the ship row, where only the test's objects show.
+    int litInField() { return litPixels(0, 40, W(), 200); }
+};
+} // namespace
+
+TEST_F(PlayfieldFixture, NotReadyPaintsNothingAtAll)
+{
+    buffer()->fill(0xFF123456u);
+    dg(DG_STATE) = GS_NOT_READY;
+    paint();
+    EXPECT_EQ(buffer()->pixel(0, 0), 0xFF123456u);
+    EXPECT_EQ(buffer()->pixel(W() / 2, H() / 2), 0xFF123456u);
+}
+
+TEST_F(PlayfieldFixture, PopUpWithTimerZeroIsDrawnOnceMore)
+{
+    short* fx = app->object_effect[0];
+    fx[FX_TIMER] = 0;
+    fx[FX_FRAME] = 37;
+    fx[FX_X] = 100;
+    fx[FX_Y] = 120;
+    paint();
+    EXPECT_GT(litInField(), 0);
+    EXPECT_EQ(fx[FX_TIMER], -1);
+    paint();
+    EXPECT_EQ(litInField(), 0);
+}
+
+TEST_F(PlayfieldFixture, BeamIsRevealedByItsHeight)
+{
+    int* boss = obj(0);
+    boss[OBJ_X] = 100;
+    boss[OBJ_Y] = 60;
+    dg(DG_BEAM_SLOT) = 0;
+    dg(DG_BEAM_HEIGHT) = 0;
+    paint();
+    EXPECT_EQ(litInField(), 0);
+    dg(DG_BEAM_HEIGHT) = 30;
+    paint();
+    const int x0 = 100 + sh() / 2 - app->m_SpritesList[4]->getFrameWidth(44) / 2;
+    const int y0 = 60 + sh() - 1;
+    EXPECT_GT(litPixels(x0, y0, 48, 30), 0);
+    EXPECT_EQ(litPixels(0, y0 + 30, W(), 100), 0); // nothing below the revealed height
+}
+
+TEST_F(PlayfieldFixture, DrawnFlagsAreClearedAfterThePass)
+{
+    for (bool menuOpen : {false, true}) {
+        app->isIngameMenu = menuOpen;
+        for (int slot = 0; slot < OBJECT_SLOTS; ++slot) {
+            obj(slot)[OBJ_VISIBLE] = 1;
+            obj(slot)[OBJ_FRAME] = slot % 3 == 0 ? -1 : 1;
+            obj(slot)[OBJ_STATE] = 0;
+            obj(slot)[OBJ_X] = (slot * 7) % 200;
+            obj(slot)[OBJ_Y] = 60 + slot;
+        }
+        paint();
+        for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
+            ASSERT_EQ(obj(slot)[OBJ_VISIBLE], menuOpen ? 1 : 0) << slot;
+    }
+    app->isIngameMenu = false;
+}
+
+TEST_F(PlayfieldFixture, OnlyVisibleObjectsWithAFrameAreDrawn)
+{
+    int* o = obj(10);
+    o[OBJ_STATE] = 0;
+    o[OBJ_X] = 100;
+    o[OBJ_Y] = 100;
+    struct Case {
+        int visible, frame;
+        bool drawn;
+    } cases[] = {{1, 1, true}, {0, 1, false}, {-1, 1, false}, {1, -1, false}};
+    for (const Case& c : cases) {
+        o[OBJ_VISIBLE] = c.visible;
+        o[OBJ_FRAME] = c.frame;
+        paint();
+        EXPECT_EQ(litPixels(100, 100, 16, 16) > 0, c.drawn) << c.visible << " " << c.frame;
+    }
+}
+
+TEST_F(PlayfieldFixture, DoubleShipShotIsDrawnTwice)
+{
+    dg(DG_PLAYER_FRAME) = -1;
+    dg(DG_SHOT1_X) = 100;
+    dg(DG_SHOT1_Y) = 100;
+    dg(DG_SHOT1_DIR) = 0;
+    paint();
+    const int single = litInField();
+    EXPECT_GT(single, 0);
+    EXPECT_EQ(litPixels(100 + sh() - 1, 100, 6, 12), 0);
+    dg(DG_PLAYER_WIDTH) = 2 * (sh() - 1);
+    paint();
+    EXPECT_EQ(litInField(), 2 * single);
+    dg(DG_SHOT1_DIR) = -1;
+    paint();
+    EXPECT_EQ(litInField(), 0);
+}
+
+TEST_F(PlayfieldFixture, StarsWrapIntoTheScreenBothWays)
+{
+    // One star in an even column, shown while bit 3 of y + twinkle is clear.
+    struct Case {
+        int y, scroll, shownAt;
+    } cases[] = {{H() - 1, 2, 1}, {H() - 1, -2, H() - 3}, {0, -2, H() - 2}};
+    for (const Case& c : cases) {
+        app->data_star[0][0] = 50;
+        app->data_star[0][1] = c.y;
+        app->data_star[0][2] = 0xFFFFFF;
+        // paintStars adds 2 to the twinkle, then y + twinkle must have bit 3 clear.
+        dg(DG_STAR_TWINKLE) = ((16 - (c.y + 2) % 16) % 16);
+        dg(DG_STAR_SCROLL) = c.scroll;
+        buffer()->fill(0xFF000000u);
+        Graphics* g = app->m_screenBuffer->getGraphics();
+        g->setClip(0, 0, W(), H());
+        app->paintStars(g);
+        EXPECT_EQ(buffer()->pixel(50, c.shownAt), 0xFFFFFFFFu) << "y " << c.y << " scroll " << c.scroll;
+        EXPECT_EQ(litPixels(0, 0, W(), H()), 1);
+    }
+}
