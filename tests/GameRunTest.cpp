@@ -1,31 +1,9 @@
 // The runner with a started game: its trace columns, record dumps and start options.
-#include <QFile>
-#include <QProcess>
+#include "SimProcess.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-struct SimRun {
-    int exitCode;
-    QString errors;
-};
-
-SimRun runSim(const QStringList& args)
-{
-    QProcess sim;
-    sim.start(VYRNOX_SIM, args);
-    sim.waitForFinished(120000);
-    return {sim.exitCode(), QString::fromUtf8(sim.readAllStandardError())};
-}
-
-QStringList readLines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
 enum Column { Frame, Phase, State, PlayerState, Level, Score, Lives, Remaining, Divers };
 } // namespace
 

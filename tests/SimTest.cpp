@@ -1,24 +1,10 @@
 // The headless runner as a person uses it: options, input scripts, shots and traces.
+#include "SimProcess.h"
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <gtest/gtest.h>
 
 namespace {
-struct SimResult {
-    int exitCode;
-    QString errors;
-};
-
-SimResult runSim(const QStringList& args)
-{
-    QProcess sim;
-    sim.start(VYRNOX_SIM, args);
-    sim.waitForFinished(120000);
-    return {sim.exitCode(), QString::fromUtf8(sim.readAllStandardError())};
-}
-
 void writeText(const QString& path, const QString& text)
 {
     QFile f(path);
@@ -32,7 +18,7 @@ TEST(SimTest, ShotIsTheBlackWindowAtItsSize)
     QTemporaryDir dir;
     for (const auto& size : {QSize(480, 800), QSize(481, 801)}) {
         const QString shot = dir.filePath("f.png");
-        const SimResult r = runSim({"--size", QString("%1x%2").arg(size.width()).arg(size.height()), "--frames",
+        const SimRun r = runSim({"--size", QString("%1x%2").arg(size.width()).arg(size.height()), "--frames",
                                     "3", "--shot", "3=" + shot});
         ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
         QImage image(shot);
@@ -47,9 +33,7 @@ TEST(SimTest, TraceHasOneLinePerFrame)
     QTemporaryDir dir;
     const QString trace = dir.filePath("t.tsv");
     ASSERT_EQ(runSim({"--frames", "4", "--trace", trace}).exitCode, 0);
-    QFile f(trace);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = readLines(trace);
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith("frame\tphase"));
     EXPECT_TRUE(lines[1].startsWith("1\t10")); // init asks for loading in the first frame
@@ -74,7 +58,7 @@ TEST(SimTest, ErrorsExitWithTwoAndOneClearLine)
         {{"--input", dir.filePath("missing.txt")}, "cannot read input script"},
     };
     for (const Case& c : cases) {
-        const SimResult r = runSim(c.args);
+        const SimRun r = runSim(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.errors.contains(c.says)) << r.errors.toStdString();
     }

@@ -1,44 +1,33 @@
 // The runner's touch options: the touch-control mode it starts with and the bot that plays by pointer events.
-#include <QProcess>
-#include <QStringList>
+#include "SimProcess.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct SimRun {
-    int exitCode = -1;
-    QString errors;
+struct TracedRun {
+    SimRun run;
     QStringList trace; // lines without the header
 };
 
-SimRun runSim(const QStringList& args)
+TracedRun runTraced(const QStringList& args)
 {
     QTemporaryDir dir;
     const QString tracePath = dir.filePath("trace.tsv");
-    QProcess sim;
-    sim.start(VYRNOX_SIM, QStringList(args) << "--trace" << tracePath);
-    sim.waitForFinished(120000);
-    SimRun run;
-    run.exitCode = sim.exitCode();
-    run.errors = QString::fromUtf8(sim.readAllStandardError());
-    QFile trace(tracePath);
-    if (trace.open(QIODevice::ReadOnly)) {
-        run.trace = QString::fromUtf8(trace.readAll()).split('\n', Qt::SkipEmptyParts);
-        if (!run.trace.isEmpty())
-            run.trace.removeFirst();
-    }
-    return run;
+    TracedRun traced{runSim(QStringList(args) << "--trace" << tracePath), readLines(tracePath)};
+    if (!traced.trace.isEmpty())
+        traced.trace.removeFirst();
+    return traced;
 }
 
-SimRun botGame(int seed, int touchMode, int frames)
+TracedRun botGame(int seed, int touchMode, int frames)
 {
-    return runSim({"--start-game", "--bot", QString::number(seed), "--touch-mode", QString::number(touchMode),
+    return runTraced({"--start-game", "--bot", QString::number(seed), "--touch-mode", QString::number(touchMode),
                    "--frames", QString::number(frames)});
 }
 
 // Column 5 of the trace is the score.
-int scoreAt(const SimRun& run, int line) { return run.trace.value(line).split('\t').value(5).toInt(); }
+int scoreAt(const TracedRun& run, int line) { return run.trace.value(line).split('\t').value(5).toInt(); }
 
 TEST(TouchRunnerTest, BadTouchModeIsRefused)
 {
@@ -54,8 +43,8 @@ TEST(TouchRunnerTest, BotScoresByTouchAloneInEveryMode)
 {
     QStringList traces;
     for (int mode : {0, 1, 2}) {
-        const SimRun r = botGame(1, mode, 700);
-        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        const TracedRun r = botGame(1, mode, 700);
+        ASSERT_EQ(r.run.exitCode, 0) << r.run.errors.toStdString();
         ASSERT_EQ(r.trace.size(), 700);
         EXPECT_GT(scoreAt(r, 699), 0) << "mode " << mode;
         traces << r.trace.join('\n');
@@ -67,8 +56,8 @@ TEST(TouchRunnerTest, BotScoresByTouchAloneInEveryMode)
 
 TEST(TouchRunnerTest, SameSeedPlaysTheSameGame)
 {
-    const SimRun a = botGame(7, 1, 400), b = botGame(7, 1, 400), c = botGame(8, 1, 400);
-    ASSERT_EQ(a.exitCode, 0);
+    const TracedRun a = botGame(7, 1, 400), b = botGame(7, 1, 400), c = botGame(8, 1, 400);
+    ASSERT_EQ(a.run.exitCode, 0);
     EXPECT_EQ(a.trace, b.trace);
     EXPECT_NE(a.trace, c.trace);
 }

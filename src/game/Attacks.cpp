@@ -591,15 +591,7 @@ void GameLoop::updatePlayerCaptured()
     // The boss was shot (destroyed this frame or exploding); a boss that is gone altogether frees
     // the ship as well rather than leave it in the beam.
     if (!bossValid || object_game[bossSlot][OBJ_STATE] < 0) {
-        dg[DG_PLAYER_BASE] = KIND_SHIP;
-        dg[DG_PLAYER_FRAME] = firstFrameOfKind(KIND_SHIP);
-        dg[DG_PLAYER_STATE] = PS_RISING;
-        dg[DG_RESPAWN_DELAY] = 0;
-        dg[DG_PLAYER_SPIN] = 0;
-        dg[DG_PARTNER_SLOT] = 0;
-        dg[DG_ATTACK_HOLD] = 1;
-        dg[DG_BEAM_SLOT] = -1;
-        stopAudio(SND_SHIP_CAUGHT);
+        freeShipFromBeam();
         return;
     }
     const int* boss = object_game[bossSlot];

@@ -231,8 +231,9 @@ void GameLoop::updateShipLost()
     }
 }
 
-// The boss pulling the ship up was shot: the ship falls back into its row.
-void GameLoop::escapeFromBeam()
+// The boss of the beam was shot: the ship is free and falls back into its row, and no new
+// attack starts until it is back under control.
+void GameLoop::freeShipFromBeam()
 {
     int* dg = data_game;
     dg[DG_PLAYER_BASE] = KIND_SHIP;
@@ -242,10 +243,16 @@ void GameLoop::escapeFromBeam()
     dg[DG_PLAYER_SPIN] = 0;
     dg[DG_PARTNER_SLOT] = 0;
     dg[DG_ATTACK_HOLD] = 1;
-    if (int* captured = dg[DG_CAPTURED_SLOT] > 0 ? objectAt(dg[DG_CAPTURED_SLOT]) : nullptr)
-        captured[OBJ_STATE] = ST_INACTIVE;
     dg[DG_BEAM_SLOT] = -1;
     stopAudio(SND_SHIP_CAUGHT);
+}
+
+// The same once the ship has already turned into the captured ship hanging under its boss.
+void GameLoop::escapeFromBeam()
+{
+    if (int* captured = data_game[DG_CAPTURED_SLOT] > 0 ? objectAt(data_game[DG_CAPTURED_SLOT]) : nullptr)
+        captured[OBJ_STATE] = ST_INACTIVE;
+    freeShipFromBeam();
 }
 
 bool GameLoop::releasesCapturedShip(int slot) const

@@ -86,6 +86,20 @@ bool ImageExt::allocatePixels()
     return m_pPixels != nullptr;
 }
 
+bool ImageExt::convertPalettes(const byte* first, size_t entries, size_t stride, int red, int green, int blue)
+{
+    m_aryPalettes = new uint16[entries];
+    if (!m_aryPalettes) {
+        qDebug() << "ImageExt: no memory for the palettes";
+        return false;
+    }
+    for (size_t i = 0; i < entries; ++i) {
+        const byte* entry = first + stride * i;
+        m_aryPalettes[i] = toRGB565(entry[red], entry[green], entry[blue]);
+    }
+    return true;
+}
+
 bool ImageExt::loadRawPalettes(const byte* element, size_t length)
 {
     if (length < 2) {
@@ -100,15 +114,9 @@ bool ImageExt::loadRawPalettes(const byte* element, size_t length)
                  << m_nNumColors << "colours";
         return false;
     }
-    m_aryPalettes = new uint16[entries];
-    if (!m_aryPalettes) {
-        qDebug() << "ImageExt: no memory for the palettes";
+    // Raw entries are blue, green, red and an unused byte.
+    if (!convertPalettes(element + 2, entries, 4, 2, 1, 0))
         return false;
-    }
-    for (size_t i = 0; i < entries; ++i) {
-        const byte* entry = element + 2 + 4 * i;  // blue, green, red, unused
-        m_aryPalettes[i] = toRGB565(entry[2], entry[1], entry[0]);
-    }
     m_nWidth = element[sizeOffset] | (element[sizeOffset + 1] << 8);
     m_nHeight = element[sizeOffset + 2] | (element[sizeOffset + 3] << 8);
     if (m_nWidth == 0 || m_nHeight == 0) {
@@ -178,15 +186,9 @@ bool ImageExt::loadPngCoded(const byte* element, size_t length)
         qDebug() << "ImageExt: PNG-coded element truncated inside its" << m_nPalettes << "palettes";
         return false;
     }
-    m_aryPalettes = new uint16[entries];
-    if (!m_aryPalettes) {
-        qDebug() << "ImageExt: no memory for the palettes";
+    // PLTE entries are red, green, blue: the opposite order to the raw kind.
+    if (!convertPalettes(element + paletteOffset, entries, 3, 0, 1, 2))
         return false;
-    }
-    for (size_t i = 0; i < entries; ++i) {
-        const byte* entry = element + paletteOffset + 3 * i;  // red, green, blue
-        m_aryPalettes[i] = toRGB565(entry[0], entry[1], entry[2]);
-    }
 
     PngDecoder decoder;
     unsigned long width = 0, height = 0;

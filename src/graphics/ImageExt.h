@@ -33,6 +33,8 @@ public:
     int m_nPalette = -1;
 
 private:
+    // Converts palette entries of `stride` bytes, whose colours sit at the given byte offsets, to RGB565.
+    bool convertPalettes(const byte* first, size_t entries, size_t stride, int red, int green, int blue);
     bool loadRawPalettes(const byte* element, size_t length);
     bool loadPngCoded(const byte* element, size_t length);
     bool allocatePixels();

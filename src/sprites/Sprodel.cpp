@@ -2,26 +2,8 @@
 #include "sprites/Sprodel.h"
 #include "graphics/Graphics.h"
 #include "graphics/ImageExt.h"
+#include "sprites/SpriteFormat.h"
 #include <QDebug>
-
-// Flag-word bits of the description element.
-enum {
-    F_MODULE_X_16 = 0x0001,
-    F_MODULE_Y_16 = 0x0002,
-    F_MODULE_INDEX_16 = 0x0004,
-    F_FRAME_INDEX_16 = 0x0008,
-    F_STEP_OFFSETS = 0x0020,
-    F_FLAGS = 0x0040,
-    F_FRAME_SIZES = 0x0080,
-    F_MODULE_W_16 = 0x0100,
-    F_MODULE_H_16 = 0x0200,
-    F_FRAME_W_16 = 0x0400,
-    F_FRAME_H_16 = 0x0800,
-    F_STEP_X_16 = 0x1000,
-    F_STEP_Y_16 = 0x2000,
-    F_ENTRY_X_16 = 0x4000,
-    F_ENTRY_Y_16 = 0x8000
-};
 
 // Little-endian reads over the element that never pass its end: a read past it yields 0
 // and marks the reader as overrun.
