@@ -18,11 +18,12 @@ typedef std::vector<uint8_t> Bytes;
 const unsigned int kGuardSize = 64;
 const uint8_t kGuardByte = 0xA5;
 
-Bytes zlibGzip(const Bytes& data, int level, int strategy, gz_header* header = nullptr)
+// zlib's deflate with the given window bits: 16 + 15 writes a gzip member, -15 a raw stream.
+Bytes zlibDeflate(const Bytes& data, int level, int strategy, int windowBits, gz_header* header = nullptr)
 {
     z_stream s;
     std::memset(&s, 0, sizeof s);
-    EXPECT_EQ(deflateInit2(&s, level, Z_DEFLATED, 16 + 15, 8, strategy), Z_OK);
+    EXPECT_EQ(deflateInit2(&s, level, Z_DEFLATED, windowBits, 8, strategy), Z_OK);
     if (header) {
         EXPECT_EQ(deflateSetHeader(&s, header), Z_OK);
     }
@@ -38,21 +39,12 @@ Bytes zlibGzip(const Bytes& data, int level, int strategy, gz_header* header = n
     return out;
 }
 
-Bytes zlibRawDeflate(const Bytes& data, int strategy)
+Bytes zlibGzip(const Bytes& data, int level, int strategy, gz_header* header = nullptr)
 {
-    z_stream s;
-    std::memset(&s, 0, sizeof s);
-    EXPECT_EQ(deflateInit2(&s, 6, Z_DEFLATED, -15, 8, strategy), Z_OK);
-    Bytes out(deflateBound(&s, static_cast<uLong>(data.size())));
-    s.next_in = const_cast<Bytes::value_type*>(data.data());
-    s.avail_in = static_cast<uInt>(data.size());
-    s.next_out = out.data();
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
+    return zlibDeflate(data, level, strategy, 16 + 15, header);
 }
+
+Bytes zlibRawDeflate(const Bytes& data, int strategy) { return zlibDeflate(data, 6, strategy, -15); }
 
 // zlib's verdict on a gzip member (windowBits 31) or a raw stream (-15), output limited to capacity.
 bool zlibInflate(const Bytes& input, int windowBits, unsigned int capacity, Bytes* out)
