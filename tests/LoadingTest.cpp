@@ -1,5 +1,6 @@
 // Start-up loading: its steps, the row of dots, and the sprite sets it loads.
 #include "AppFixture.h"
+#include "game/GameRecord.h"
 #include "sprites/Sprodel.h"
 #include <QImage>
 
@@ -35,7 +36,7 @@ TEST_F(AppFixture, LoadingDotsGrowOneStepPerFrame)
 
 TEST_F(AppFixture, LoadingReadsEverySpriteSetFromTheGamesOwnResources)
 {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 10; ++i) // up to step 7, the sprite sets
         frame();
     ASSERT_NE(app->m_SpritesList, nullptr);
     for (int k = 0; k < GameLoop::kSpriteListSize; ++k) {
@@ -47,4 +48,22 @@ TEST_F(AppFixture, LoadingReadsEverySpriteSetFromTheGamesOwnResources)
         EXPECT_GT(app->m_SpritesList[k]->m_nFrames, 0) << "sprite set " << k;
     }
     EXPECT_EQ(app->spriteHeight, 16);
+}
+
+TEST_F(AppFixture, LoadingLeadsIntoAGameAndATapAfterItStartsTheNext)
+{
+    for (int i = 0; i < 12; ++i)
+        frame();
+    frame();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    EXPECT_EQ(app->data_game[DG_LEVEL], 1);
+
+    app->setCurrentPhase(PHASE_SPLASH); // as a game over does
+    app->applyCurrentPhase();
+    frame();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_SPLASH);
+    app->pointerPressed(100, 100);
+    app->pointerReleased(100, 100);
+    frame();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
 }

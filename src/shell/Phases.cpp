@@ -27,10 +27,16 @@ void GameLoop::runGame(long /*time*/)
         setCurrentPhase(PHASE_LOADING);
         break;
     case PHASE_LOADING:
-        // Once the last step has run the first menu follows; until the menus exist the
-        // finished loading screen stays.
-        if (loadingStep <= maxLoadingSteps)
-            updateInitApp();
+        // The title screens and the menus are not built yet: until they are, the last loading
+        // step leads straight into a game with the default options, as the new-game menu's
+        // start does.
+        if (loadingStep <= maxLoadingSteps && updateInitApp())
+            startGameFromMenu();
+        break;
+    case PHASE_SPLASH:
+        // Likewise, a tap after a game starts the next one.
+        if (iStylusState == 3)
+            startGameFromMenu();
         break;
     case PHASE_GAME: UpdateLevelAndObjects(); break;
     case PHASE_EXIT:
