@@ -72,7 +72,7 @@ void GameLoop::updateSoundOption()
     else if (soundOption == 1)
         soundTextId_ = 34;
     activateAudio(soundOption == 1, soundOption == 1);
-    // The audible confirmation; the game and the loading screen stay quiet.
-    if (m_iCurrentPhase != PHASE_LOADING && m_iCurrentPhase != PHASE_GAME)
+    // The audible confirmation; the game, its menu and the loading screen stay quiet.
+    if (m_iCurrentPhase != PHASE_LOADING && m_iCurrentPhase != PHASE_GAME && !isIngameMenu)
         playAudio(0x4002, 1);
 }

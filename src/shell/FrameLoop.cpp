@@ -75,6 +75,7 @@ void GameLoop::hideNotify()
     if (!(iAppFlags_ & 4) || !bFirstTxtPackLoaded_)
         return;
     iAppFlags_ |= 2 | 4;
+    pauseAudio();
     appPauseApplication();
 }
 
@@ -90,6 +91,7 @@ void GameLoop::appResume()
         return;
     // The releasing tap that resumes is consumed here and never reaches the phase.
     inpCleanInputsPool();
+    resumeAudio();
     appResumeApplication();
     iAppFlags_ = 1;
     iAppFlags_ |= 4;
