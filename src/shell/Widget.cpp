@@ -140,6 +140,7 @@ void Widget::resizeEvent(QResizeEvent* e)
 
 void Widget::changeEvent(QEvent* e)
 {
+    QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange)
         return;
     if (isActiveWindow() && !updatesActive)
