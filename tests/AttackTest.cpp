@@ -278,6 +278,37 @@ TEST_F(AttackTest, ATransformedEnemyMakesTwoCopiesThreeFramesApartThenAttacks)
     EXPECT_EQ(obj(44)[OBJ_FRAME], -1);
 }
 
+TEST_F(AttackTest, ACopyKeepsTheShotsAndFireDelayItsSlotWasLeftWith)
+{
+    craftFormation(5);
+    keepOnly({20});
+    int* e = obj(20);
+    e[OBJ_KIND] = KIND_MORPHED;
+    e[OBJ_MORPH] = 0;
+    e[OBJ_MORPH_TIMER] = 0;
+    e[OBJ_STATE] = ST_ATTACKING;
+    e[OBJ_DIVE] = DIVE_KIND2;
+    e[OBJ_DIVE_STEP] = STEP_COPIES;
+    e[OBJ_FIRE_DELAY] = 3;
+    dg(DG_MORPH_STATE) = 1;
+    // Slot 44 held an entry extra that fired its shots on the way in.
+    int* slot44 = obj(44);
+    slot44[OBJ_SHOTS] = dg(DG_SHOTS_PER_DIVE);
+    slot44[OBJ_FIRE_DELAY] = 30;
+    app->updateAttackObject(20);
+    ASSERT_EQ(slot44[OBJ_STATE], ST_ATTACKING);
+    EXPECT_EQ(slot44[OBJ_SHOTS], dg(DG_SHOTS_PER_DIVE));
+    EXPECT_EQ(slot44[OBJ_FIRE_DELAY], 30);
+    // Its shots used up, the copy holds its fire on its path.
+    app->updateAttackObject(44);
+    ASSERT_EQ(slot44[OBJ_CAN_FIRE], 1);
+    slot44[OBJ_Y] = 40;
+    app->enemy = slot44;
+    for (int i = 0; i < 40; ++i)
+        app->updateEnemyFire();
+    EXPECT_EQ(bulletsInFlight(), 0);
+}
+
 TEST_F(AttackTest, TheFinalAssaultRestartsAttackersFromAboveWithoutReturning)
 {
     for (const int finalAssault : {0, 1}) {

@@ -517,9 +517,7 @@ bool GameLoop::makeMorphCopy(int* row, int slot)
     copy[OBJ_PARENT] = slot;
     copy[OBJ_DIVE] = DIVE_COPY;
     copy[OBJ_DIVE_STEP] = STEP_PATH;
-    // The slot held an entry extra: its shots of the entry do not count against the copy.
-    copy[OBJ_SHOTS] = 0;
-    copy[OBJ_FIRE_DELAY] = row[OBJ_FIRE_DELAY];
+    // Shots and fire delay stay as the slot's last occupant left them.
     row[OBJ_SPAWNS] = spawned + 1;
     return false;
 }
