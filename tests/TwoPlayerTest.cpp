@@ -214,6 +214,23 @@ TEST_F(TwoPlayerTest, TheOtherPlayersGameComesBackExactly)
     }
 }
 
+TEST_F(TwoPlayerTest, AStageLeftBeforeItsSetUpInTheChallengingModeIsTheSameStageAgain)
+{
+    app->gameDifficulty = 3;
+    for (int level : {3, 7, 31}) {
+        craftFormation(level);
+        savePlayer2(300, GS_STAGE_START);
+        craftFormation(11);
+        app->currentPlayer = 1;
+        dg(DG_PLAYER_STATE) = PS_SWITCH;
+        app->updatePlayerSwitch();
+        ASSERT_EQ(dg(DG_STATE), GS_NEXT_STAGE);
+        dg(DG_PLAYER_STATE) = PS_CONTROL;
+        app->UpdateLevelAndObjects(); // the next-stage step
+        EXPECT_EQ(dg(DG_LEVEL), level);
+    }
+}
+
 TEST_F(TwoPlayerTest, AfterThePlayersGameIsOverTheOtherPlaysOn)
 {
     craftFormation(2);

@@ -124,10 +124,15 @@ void GameLoop::switchPlayers()
             dg[DG_BANNER] = kPlayerBanner;
             dg[DG_BANNER_TIMER] = kPlayerBannerFrames;
         }
-        // A stage left before its set-up is set up again.
+        // A stage left before its set-up is set up again: the next-stage step comes back to it
+        // from the stage before, which in the challenging-stages mode lies four stages back
+        // (3, 7, ..., 31, and 0 before 3).
         if (dg[DG_STATE] == GS_STAGE_START) {
             dg[DG_STATE] = GS_NEXT_STAGE;
-            --dg[DG_LEVEL];
+            if (gameDifficulty != 3)
+                --dg[DG_LEVEL];
+            else
+                dg[DG_LEVEL] = dg[DG_LEVEL] == 3 ? 0 : dg[DG_LEVEL] - 4;
         }
         calculateStageIcons();
         dg[DG_ICON_SHOWN] = stage_icon_len;
