@@ -211,23 +211,6 @@ TEST_F(PlayerTest, ShotDestroysEverythingWithinHalfACellAboveTheLowestTouched)
     }
 }
 
-TEST_F(PlayerTest, SecondShotCountsAgainAnEnemyTheFirstDestroyedThisFrame)
-{
-    // Shot 1 touches only the upper enemy and destroys it; its mark stays until the object loop,
-    // so shot 2, hitting the enemy just below, takes it in again as within half a cell.
-    int* upper = enemyAt(20, KIND_COMMON2, 100, 100);
-    enemyAt(21, KIND_COMMON2, 100, 107);
-    shotArrivingAt(104, 88);
-    dg(DG_SHOT2_X) = 104;
-    dg(DG_SHOT2_Y) = 108 + 20;
-    dg(DG_SHOT2_DIR) = 0;
-    app->updatePlayerShots();
-    EXPECT_TRUE(destroyed(20));
-    EXPECT_TRUE(destroyed(21));
-    EXPECT_EQ(dg(DG_HITS), 3);
-    EXPECT_EQ(upper[OBJ_AFTER_STATE], ST_DESTROYED) << "the state at the second hit";
-}
-
 TEST_F(PlayerTest, ShotTouchesBySpanAndTheDoubleShipsSecondColumn)
 {
     struct Case {

@@ -97,11 +97,10 @@ bool GameLoop::shotHits(int x, int y)
     }
     if (lowest < 0)
         return false;
-    // The marks stay until the object loop, so the second shot also sees the first one's, even on
-    // an enemy the first has just destroyed: that one is counted again.
+    // The marks stay until the object loop, so the second shot also sees the first one's.
     for (int slot = 0; slot < OBJECT_SLOTS; ++slot) {
         int* o = object_game[slot];
-        if (o[OBJ_HIT] <= 0 || o[OBJ_Y] <= lowest - spriteHeight / 2 || o[OBJ_Y] > lowest)
+        if (o[OBJ_HIT] <= 0 || o[OBJ_STATE] < 0 || o[OBJ_Y] <= lowest - spriteHeight / 2 || o[OBJ_Y] > lowest)
             continue;
         ++dg[DG_HITS];
         playKillSound(slot);
