@@ -211,6 +211,24 @@ TEST_F(PlayerTest, ShotDestroysEverythingWithinHalfACellAboveTheLowestTouched)
     }
 }
 
+TEST_F(PlayerTest, SecondShotDoesNotDestroyAgainAnEnemyTheFirstDestroyedThisFrame)
+{
+    // Shot 1 destroys the upper enemy; its touch mark stays until the object loop, but shot 2,
+    // hitting the enemy just below, does not take the destroyed one in again: each kill counts
+    // once and keeps the state it was hit in.
+    int* upper = enemyAt(20, KIND_COMMON2, 100, 100);
+    enemyAt(21, KIND_COMMON2, 100, 107);
+    shotArrivingAt(104, 88);
+    dg(DG_SHOT2_X) = 104;
+    dg(DG_SHOT2_Y) = 108 + 20;
+    dg(DG_SHOT2_DIR) = 0;
+    app->updatePlayerShots();
+    EXPECT_TRUE(destroyed(20));
+    EXPECT_TRUE(destroyed(21));
+    EXPECT_EQ(dg(DG_HITS), 2);
+    EXPECT_EQ(upper[OBJ_AFTER_STATE], ST_FORMATION);
+}
+
 TEST_F(PlayerTest, ShotTouchesBySpanAndTheDoubleShipsSecondColumn)
 {
     struct Case {
