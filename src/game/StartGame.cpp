@@ -13,6 +13,11 @@ void GameLoop::startGameFromMenu()
             delete m_SpritesList[k];
             m_SpritesList[k] = nullptr;
         }
+    // The layout of the whole game is measured in ship cells, which come from the game sprite.
+    if (spriteHeight <= 0) {
+        qDebug("start game: the game sprite did not load; no game starts");
+        return;
+    }
     if (!initGame()) {
         qDebug("start game: the game tables did not load; no game starts");
         return;
