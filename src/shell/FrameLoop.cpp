@@ -65,9 +65,10 @@ void GameLoop::run()
 void GameLoop::flushToScreen(QPainter& p)
 {
     const QImage* buffer = static_cast<QImage*>(m_screenBuffer->getQImage());
-    // Pixel doubling without smoothing; an odd window keeps its last column and row unpainted.
-    p.drawImage(0, 0, buffer->scaled(2 * m_nScreenWidth, 2 * m_nScreenHeight, Qt::IgnoreAspectRatio,
-                                     Qt::FastTransformation));
+    // Pixel doubling without smoothing, drawn straight from the buffer so that no doubled copy is
+    // made each frame; an odd window keeps its last column and row unpainted.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(0, 0, 2 * m_nScreenWidth, 2 * m_nScreenHeight), *buffer);
 }
 
 void GameLoop::hideNotify()
