@@ -102,6 +102,10 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 
 void GameLoop::freeAppData()
 {
+    // Quitting while the logo is up leaves it and the translucent tile to release here.
+    releaseOrbekLogo();
+    delete[] m_arrAlphaRectBuffer;
+    m_arrAlphaRectBuffer = nullptr;
     gameDestroy();
     delete m_pRM;
     m_pRM = nullptr;

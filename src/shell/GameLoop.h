@@ -1,7 +1,9 @@
 // The one application object: every module's members and functions, gathered from the module folders.
 #pragma once
+#include "menus/MenuIds.h"
 #include "shell/Types.h"
 
+class GameObject;
 class Graphics;
 class Image;
 class QPainter;
@@ -31,6 +33,7 @@ public:
 
 #include "shell/ShellMembers.inc"
 #include "shell/LoadingMembers.inc"
+#include "shell/SplashMembers.inc"
 #include "input/InputMembers.inc"
 #include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
@@ -44,6 +47,7 @@ public:
 #include "game/ScoringMembers.inc"
 #include "game/ControlsMembers.inc"
 #include "game/PlayfieldMembers.inc"
+#include "menus/MenuMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;
