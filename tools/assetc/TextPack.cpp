@@ -45,7 +45,7 @@ bool readSource(const std::string& path, SourceFile& out)
     QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
     const QList<QByteArray> lines = file.readAll().split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        QTextCodec::ConverterState state;
         const QString text = utf8->toUnicode(lines[i].constData(), lines[i].size(), &state);
         if (state.invalidChars > 0 || state.remainingChars > 0)
             return sourceError(path, i + 1, "not valid UTF-8");
