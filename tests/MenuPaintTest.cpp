@@ -1,0 +1,156 @@
+// Menu painting: the touch buttons each screen registers, the selected item's blink, scroll arrows and pages.
+#include "MenuFixture.h"
+#include <QImage>
+
+namespace {
+
+class MenuPaint : public MenuFixture {
+protected:
+    void paint()
+    {
+        app->resetTouchButtons();
+        app->paintGame(app->m_screenBuffer->getGraphics());
+    }
+    QRgb pixel(int x, int y) const { return static_cast<QImage*>(app->m_screenBuffer->getQImage())->pixel(x, y); }
+    struct Button {
+        int x, y, w, h;
+        ULONG64 mask;
+        int option;
+    };
+    std::vector<Button> buttons() const
+    {
+        std::vector<Button> all;
+        for (int i = 0; i < app->nTouchButtonCount; ++i)
+            all.push_back({app->nTouchButtonX[i], app->nTouchButtonY[i], app->nTouchButtonW[i], app->nTouchButtonH[i],
+                           app->nTouchButtonK[i], app->nTouchButtonOption[i]});
+        return all;
+    }
+    std::vector<Button> buttonsFor(int option) const
+    {
+        std::vector<Button> found;
+        for (const Button& b : buttons())
+            if (b.option == option)
+                found.push_back(b);
+        return found;
+    }
+    // The fill colour in the middle of the item bubble at this position's slot.
+    QRgb bubbleFill(int pos)
+    {
+        const std::vector<Button> b = buttonsFor(pos);
+        return b.empty() ? 0 : pixel(b[0].x + 6, b[0].y + 3 + 2);
+    }
+};
+
+} // namespace
+
+TEST_F(MenuPaint, EveryItemRegistersOneButtonAndValueItemsTwoHalves)
+{
+    show(MENU_MAIN);
+    show(MENU_NEW_GAME);
+    paint();
+    for (int pos = 2; pos <= 6; ++pos) {
+        const std::vector<Button> b = buttonsFor(pos);
+        const bool split = pos == posOf(86) || pos == posOf(65);
+        ASSERT_EQ(b.size(), split ? 2u : 1u) << "position " << pos;
+        EXPECT_EQ(b[0].h, 40);
+        if (split) {
+            EXPECT_EQ(b[0].mask, kActLeft);
+            EXPECT_EQ(b[1].mask, kActRight);
+            EXPECT_EQ(b[1].x, b[0].x + b[0].w) << "the halves meet";
+        } else {
+            EXPECT_EQ(b[0].mask, kActSoftKey1);
+            EXPECT_EQ(b[0].w, app->iMaxMenuWidth + 6);
+        }
+    }
+    // Slots are 40 pixels apart.
+    EXPECT_EQ(buttonsFor(3)[0].y - buttonsFor(2)[0].y, 40);
+}
+
+TEST_F(MenuPaint, HighScoreLinesAreNeverHighlightedNorTouchable)
+{
+    show(MENU_MAIN);
+    show(MENU_HIGH_SCORES);
+    ASSERT_EQ(app->iMenuPos_, 2) << "the menu opens on its first score line";
+    paint();
+    for (int pos = 2; pos <= 4; ++pos)
+        EXPECT_TRUE(buttonsFor(pos).empty()) << pos;
+    const std::vector<Button> back = buttonsFor(5);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].mask, kActSoftKey2);
+    app->iMenuPos_ = 5;
+    paint();
+    EXPECT_EQ(bubbleFill(5), 0xFF2277BBu) << "its back item shows the selection";
+}
+
+TEST_F(MenuPaint, SelectedItemAlternatesColoursWhileItsTouchBlinks)
+{
+    show(MENU_MAIN);
+    paint();
+    struct Case {
+        int blink;
+        bool highlighted;
+    } cases[] = {{-1, true}, {6, true}, {5, false}, {4, true}, {1, false}, {0, false}};
+    for (const Case& c : cases) {
+        app->nCurrentBlink = c.blink;
+        paint();
+        EXPECT_EQ(bubbleFill(2), c.highlighted ? 0xFF2277BBu : 0xFF000000u) << "blink " << c.blink;
+        EXPECT_EQ(bubbleFill(3), 0xFF000000u) << "an unselected item, blink " << c.blink;
+    }
+    app->nCurrentBlink = -1;
+}
+
+TEST_F(MenuPaint, ListLongerThanTheScreenShowsScrollArrowsAndAShortOneNone)
+{
+    show(MENU_MAIN);
+    paint();
+    EXPECT_TRUE(buttonsFor(GameLoop::TOUCH_PLAIN).empty()) << "all seven items fit";
+    // A shorter window: the logical screen has room for fewer items than the main menu holds.
+    app->UpdateWindow(480, 560);
+    show(MENU_MAIN);
+    ASSERT_LT(app->iMaxSubitemsOnScreen_, 7);
+    paint();
+    const std::vector<Button> arrows = buttonsFor(GameLoop::TOUCH_PLAIN);
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(arrows[0].mask, kActUp);
+    EXPECT_EQ(arrows[1].mask, kActDown);
+    EXPECT_EQ(arrows[0].w, 40);
+    EXPECT_LT(arrows[0].y, buttonsFor(2)[0].y);
+    EXPECT_GT(arrows[1].y, buttonsFor(app->iMenuPos_)[0].y);
+    int items = 0;
+    for (int pos = 2; pos <= 8; ++pos)
+        items += !buttonsFor(pos).empty();
+    EXPECT_EQ(items, app->iMaxSubitemsOnScreen_);
+}
+
+TEST_F(MenuPaint, TextScreenRegistersItsBackArrowAndItsDragArea)
+{
+    show(MENU_MAIN);
+    show(MENU_ABOUT);
+    paint();
+    const std::vector<Button> back = buttonsFor(GameLoop::TOUCH_PLAIN);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].mask, kActSoftKey2);
+    EXPECT_EQ(back[0].x, 1);
+    EXPECT_EQ(back[0].y, 1);
+    EXPECT_EQ(back[0].w, 40);
+    const std::vector<Button> page = buttonsFor(GameLoop::TOUCH_TEXT_DRAG);
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0].mask, 0u);
+    EXPECT_EQ(page[0].x, 8);
+}
+
+TEST_F(MenuPaint, LogoCoverTileIsRefilledOnlyWhenItsColourChanges)
+{
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    app->FillAlphaRect(g, 0, 0, 130, 70, 0x80000000);
+    int* tile = app->m_arrAlphaRectBuffer;
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(app->m_oldAlphaRectColor, static_cast<int>(0x80000000));
+    tile[0] = 0x12345678; // a mark that only a refill would overwrite
+    app->FillAlphaRect(g, 0, 0, 10, 10, 0x80000000);
+    EXPECT_EQ(tile[0], 0x12345678);
+    app->FillAlphaRect(g, 0, 0, 10, 10, 0x40FFFFFF);
+    EXPECT_EQ(app->m_arrAlphaRectBuffer, tile) << "one tile for every colour";
+    EXPECT_EQ(tile[0], 0x40FFFFFF);
+    EXPECT_EQ(tile[64 * 64 - 1], 0x40FFFFFF);
+}
