@@ -70,6 +70,9 @@ std::unique_ptr<FontTables> readDescriptor(const byte* d, int length, int n, con
     t->posX.reset(new byte[n]());
     t->posY.reset(new byte[n]());
     t->marker.reset(new int16[n]());
+    // Glyphs the descriptor does not list are plain: they measure as zero width and draw nothing.
+    for (int g = 0; t->marker && g < n; ++g)
+        t->marker[g] = -1;
     if (t->specials > 0) {
         t->components.reset(new byte[2 * t->specials]());
         t->xOffsets.reset(new int8[2 * t->specials]());
