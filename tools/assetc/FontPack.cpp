@@ -155,6 +155,8 @@ bool compileFont(const FontSource& source, const CharacterLibrary& library, Comp
     out.space = source.space;
     out.spacing = source.spacing;
     out.palettes = source.palettes;
+    if (!fitsSigned8(source.height) || !fitsSigned8(source.baseline))
+        return sourceError(source.file, 0, "the line is taller than 127 rows");
     if (source.wholeLibrary)
         for (size_t i = 0; i < library.codes.size(); ++i) {
             const uint32_t code = library.codes[i];
