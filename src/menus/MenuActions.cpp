@@ -71,6 +71,7 @@ void GameLoop::menuDoAction(int action)
         setCurrentPhase(PHASE_LOGO);
         break;
     case ACT_TOUCH_MODE_STEP: menuStepTouchMode(1); break;
+    case ACT_LANGUAGE_STEP: menuStepLanguage(1); break;
     default:
         if (action >= ACT_HELP_PAGE_FIRST && action <= ACT_HELP_PAGE_LAST)
             menuSet(MENU_HELP_PAGE_FIRST + action - ACT_HELP_PAGE_FIRST);
@@ -90,13 +91,6 @@ void GameLoop::menuOpenStore()
     qDebug("browser failed to launch");
     menuSet(MENU_BROWSER_FAILED);
     iAppFlags_ |= 4;
-}
-
-void GameLoop::setLanguage(int index)
-{
-    iLanguageIndex_ = index;
-    setFirstSoundMenu();
-    saveSettings();
 }
 
 void GameLoop::loadSplash()

@@ -2,8 +2,12 @@
 // the touch buttons of every painted item, and the translucent rectangle.
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
+#include "text/FontIds.h"
+#include "text/TextIds.h"
 #include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
+#include "text/FontString.h"
+#include <cwchar>
 
 namespace {
 // Bubble colours: fill, then the rings one, two and three pixels outside.
@@ -130,6 +134,8 @@ void GameLoop::menuPaint(Graphics* g)
     const int type = menuType(iMenuIndex_);
     if (type != MENU_TYPE_CONFIRM)
         menuPaintTitleBubble(g, kTitleBubble.fill, kTitleBubble.ring1, kTitleBubble.ring2, kTitleBubble.ring3);
+    if (menuEntryText(kMenuTitleEntry) != TXT_EMPTY)
+        menuPaintTitleText(g);
     if (type == MENU_TYPE_TEXT)
         menuPaintTextPage(g);
     else
@@ -181,6 +187,90 @@ void GameLoop::menuPaintTitleBubble(Graphics* g, int fill, int ring1, int ring2,
     }
     menuPaintBubble(g, fill, ring1, ring2, ring3, (w - iMaxMenuWidth) / 2, menuLayout_.titleTop, iMaxMenuWidth,
                     FONT_TITLE_HEIGHT);
+}
+
+// Confirmation questions in the text font inside their own bubble; other titles in the title font.
+void GameLoop::menuPaintTitleText(Graphics* g)
+{
+    const int w = m_nScreenWidth, title = menuEntryText(kMenuTitleEntry);
+    const int type = menuType(iMenuIndex_);
+    if (type == MENU_TYPE_CONFIRM) {
+        fntFontSet(FNT_TEXT);
+        fntSetPalette(INK_WHITE);
+        const int wrap = w - kQuestionWrapMargin;
+        const int lines = max(1, txtGetTextNbLines(title, wrap));
+        const int textWidth = lines > 1 ? wrap : txtGetStringWidth(title);
+        const int base = menuLayout_.questionBase;
+        menuPaintBubble(g, kQuestionBubble.fill, kQuestionBubble.ring1, kQuestionBubble.ring2, kQuestionBubble.ring3,
+                        (w - textWidth) / 2 - 8, base - FONT_MENU_HEIGHT * lines - 16, textWidth + 16,
+                        FONT_MENU_HEIGHT * lines + 16);
+        txtDrawTextInBox(g, title, (w - wrap) / 2, 0, wrap, base - 8, 0, BOTTOM | HCENTER);
+        return;
+    }
+    fntFontSet(FNT_TITLE);
+    const int box = type == MENU_TYPE_TEXT ? FONT_TITLE_HEIGHT + kTextTitleTop : menuLayout_.titleBoxHeight;
+    txtDrawTextInBox(g, title, 1, 0, w - 2, box, 0, BOTTOM | HCENTER);
+    fntFontSet(FNT_TEXT);
+}
+
+// Draws a composed label: the wide string in font format, anchored like any text.
+void GameLoop::menuDrawLabel(Graphics* g, const wchar_t* label, int x, int y, int anchor)
+{
+    FNT_STRING_FORMAT* text = txtConvertToFontFormat(label, -1);
+    if (!text)
+        return;
+    txtDrawText(g, text, x, y, anchor);
+    delete text;
+}
+
+void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
+{
+    const int text = menuEntryText(pos);
+    const int x = iMenuXPos_, y = slotTop + (kItemBubbleHeight - FONT_MENU_HEIGHT) / 2;
+    wchar_t value[kComposedLength];
+    fntFontSet(FNT_TEXT);
+    fntSetPalette(INK_WHITE);
+    if (iMenuIndex_ == MENU_NEW_GAME && pos > kMenuFirstItem && text != TXT_BACK) {
+        txtDrawText(g, text, x, y, iTxtMenuAnchor_);
+        if (text == ITEM_TEXT_STAGE) {
+            std::swprintf(value, kComposedLength, L" %d", gameSelectLevel + 1);
+        } else if (text == ITEM_TEXT_PLAYERS) {
+            std::swprintf(value, kComposedLength, L" %d", gamePlayers);
+        } else {
+            wchar_t* name = txtConvertTextToString(TXT_EASY + gameDifficulty);
+            std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
+            delete[] name;
+        }
+        menuDrawLabel(g, value, x + txtGetStringWidth(ITEM_TEXT_PLAYERS), y, iTxtMenuAnchor_);
+        return;
+    }
+    if (iMenuIndex_ == MENU_OPTIONS && (text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE)) {
+        txtDrawText(g, text, x, y, iTxtMenuAnchor_);
+        wchar_t* name = nullptr;
+        if (text == ITEM_TEXT_SOUND) {
+            name = txtConvertTextToString(soundTextId_);
+        } else if (text == ITEM_TEXT_TOUCH_MODE) {
+            if (touchMode < 0 || touchMode >= kTouchModeCount)
+                touchMode = 0;
+            name = txtConvertTextToString(TXT_FOLLOW + touchMode);
+        } else {
+            name = menuLanguageName(iLanguageIndex_);
+        }
+        std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
+        delete[] name;
+        menuDrawLabel(g, value, m_nScreenWidth - x, y, RIGHT);
+        return;
+    }
+    if (menuIsScoreLine(pos)) {
+        wchar_t* label = txtConvertTextToString(text);
+        std::swprintf(value, kComposedLength, L"%ls:", label ? label : L"");
+        delete[] label;
+        menuDrawLabel(g, value, x, y, iTxtMenuAnchor_);
+        std::swprintf(value, kComposedLength, L"%d", menuHighScore(pos));
+        menuDrawLabel(g, value, x + iMaxMenuWidth - iMaxMenuIconWidth - iMaxMenuIconWidth / 2, y, RIGHT);
+        return;
+    }
+    txtDrawText(g, text, x, y, iTxtMenuAnchor_);
 }
 
 bool GameLoop::menuIsValueItem(int pos) const
@@ -280,6 +370,7 @@ void GameLoop::menuPaintItem(Graphics* g, int pos, int slotTop)
         if (Sprodel* icons = menuSprite(kSpriteMenuIcons))
             icons->paintFrame(g, menuIcons_[iMenuIndex_][pos], left + iMaxMenuIconWidth / 4, middle, 0);
     }
+    menuPaintItemLabel(g, pos, slotTop);
 }
 
 int GameLoop::menuTextPageWidth() const
@@ -294,6 +385,13 @@ void GameLoop::menuPaintTextPage(Graphics* g)
     const int height = m_nScreenHeight - FONT_TITLE_HEIGHT - 32;
     menuPaintTextPageBubble(g, width);
     addTouchButton(x, y, width, height, 0, TOUCH_TEXT_DRAG);
+    fntFontSet(FNT_TEXT);
+    fntSetPalette(INK_WHITE);
+    g->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
+    if (iMenuTextRows_ > 0) {
+        const int* row = iMenuTextData_ + 2 * iMenuTextRowIndex_;
+        txtDrawTextInBox(g, row[0], x + 3, y, width - 6, iMenuMaxTextRows_ * FONT_TEXT_HEIGHT, row[1], iTxtMenuAnchor_);
+    }
     if (iMenuTextRows_ > iMenuMaxTextRows_)
         menuPaintScrollbar(g);
 }

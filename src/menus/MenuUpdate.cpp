@@ -88,6 +88,8 @@ void GameLoop::menuStepValue(int step)
             computeMenuItemWidth();
         } else if (text == ITEM_TEXT_TOUCH_MODE) {
             menuStepTouchMode(step);
+        } else if (text == ITEM_TEXT_LANGUAGE) {
+            menuStepLanguage(step);
         }
     } else if (iMenuIndex_ == MENU_NEW_GAME) {
         if (text == ITEM_TEXT_STAGE)

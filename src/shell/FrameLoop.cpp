@@ -107,8 +107,11 @@ void GameLoop::freeAppData()
     delete[] m_arrAlphaRectBuffer;
     m_arrAlphaRectBuffer = nullptr;
     gameDestroy();
+    txtTextModuleUninit();
+    fntFontUninit();
     delete m_pRM;
     m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
+    fntFreeCharLibrary();
 }

@@ -6,9 +6,11 @@
 class GameObject;
 class Graphics;
 class Image;
+class ImageExt;
 class QPainter;
 class ResourceManager;
 class Sprodel;
+struct FNT_STRING_FORMAT;
 
 // Phases of the application (the phase machine selects update and paint by these).
 enum {
@@ -48,6 +50,8 @@ public:
 #include "game/ControlsMembers.inc"
 #include "game/PlayfieldMembers.inc"
 #include "menus/MenuMembers.inc"
+#include "text/FontMembers.inc"
+#include "text/TextMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;

@@ -3,6 +3,8 @@
 #include "graphics/ImageExt.h"
 #include "resources/ResourceManager.h"
 #include "shell/GameLoop.h"
+#include "text/FontIds.h"
+#include "text/TextIds.h"
 #include "shell/MathUtils.h"
 #include "sprites/GameObject.h"
 #include "sprites/Sprodel.h"
@@ -115,5 +117,8 @@ void GameLoop::paintGameSplash(Graphics* g, boolean isSplash)
         top->paintFrame(g, 0, w / 2, 0, 0);
     if (logo)
         logo->paintFrame(g, 0, w / 2, (h - 2 * f - hBottom - hTop - hLogo) / 2 + hTop, 0);
-    (void)isSplash;
+    fntFontSet(FNT_TEXT);
+    fntSetPalette(INK_WHITE);
+    if (isSplash && iSplashTextTimer_ > 0)
+        txtDrawTextInBox(g, TXT_TAP_TO_START, 1, 0, w - 2, h - hBottom - f, 0, HCENTER | BOTTOM);
 }

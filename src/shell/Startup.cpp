@@ -1,6 +1,7 @@
 // Start-up set-up of the game's working state before the first frame, and its teardown.
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
+#include "text/FontIds.h"
 
 namespace {
 template <typename T> T** allocRows(int rows, int columns)
@@ -75,4 +76,6 @@ void GameLoop::gameDestroy()
     freeRows(object_game_Player1, OBJECT_SLOTS);
     freeRows(object_game_Player2, OBJECT_SLOTS);
     unloadAllAudio(true);
+    fntFontUnload(FNT_TEXT);
+    fntFontUnload(FNT_TITLE);
 }
