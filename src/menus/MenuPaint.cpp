@@ -118,6 +118,7 @@ GameLoop::MenuLayout GameLoop::menuLayout() const
         const int shift = available < 200 ? (((available - arrows) / kMenuSlotHeight) * kMenuSlotHeight - 120) / 2 : 40;
         l.slotsTop -= shift;
         l.titleTop -= shift;
+        l.titleBoxHeight -= shift;
         l.frameY -= shift;
     }
     return l;
@@ -223,6 +224,13 @@ void GameLoop::menuDrawLabel(Graphics* g, const wchar_t* label, int x, int y, in
     delete text;
 }
 
+// Right-aligned values end half an icon width inside the bubble, in the room the width leaves them;
+// the value arrow of a selected item sits beyond them.
+int GameLoop::menuValueRight() const
+{
+    return iMenuXPos_ + iMaxMenuWidth - iMaxMenuIconWidth - iMaxMenuIconWidth / 2;
+}
+
 void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
 {
     const int text = menuEntryText(pos);
@@ -241,7 +249,7 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
             std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
             delete[] name;
         }
-        menuDrawLabel(g, value, x + txtGetStringWidth(ITEM_TEXT_PLAYERS), y, iTxtMenuAnchor_);
+        menuDrawLabel(g, value, x + menuNewGameLabelWidth(), y, iTxtMenuAnchor_);
         return;
     }
     if (iMenuIndex_ == MENU_OPTIONS && (text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE)) {
@@ -258,7 +266,7 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
         }
         std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
         delete[] name;
-        menuDrawLabel(g, value, m_nScreenWidth - x, y, RIGHT);
+        menuDrawLabel(g, value, menuValueRight(), y, RIGHT);
         return;
     }
     if (menuIsScoreLine(pos)) {
@@ -267,7 +275,7 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
         delete[] label;
         menuDrawLabel(g, value, x, y, iTxtMenuAnchor_);
         std::swprintf(value, kComposedLength, L"%d", menuHighScore(pos));
-        menuDrawLabel(g, value, x + iMaxMenuWidth - iMaxMenuIconWidth - iMaxMenuIconWidth / 2, y, RIGHT);
+        menuDrawLabel(g, value, menuValueRight(), y, RIGHT);
         return;
     }
     txtDrawText(g, text, x, y, iTxtMenuAnchor_);

@@ -94,7 +94,7 @@ int GameLoop::menuEntryWidth(int pos)
 {
     const int text = menuEntryText(pos);
     if (iMenuIndex_ == MENU_NEW_GAME && pos > kMenuFirstItem)
-        return menuComposedTextWidth(L"%ls   %ls", ITEM_TEXT_PLAYERS, TXT_CHALLENGE);
+        return menuComposedTextWidth(L"%ls   %ls", menuNewGameWidestLabel(), TXT_CHALLENGE);
     if (iMenuIndex_ == MENU_OPTIONS && text == ITEM_TEXT_SOUND)
         return menuComposedTextWidth(L"%ls  <%ls%ls>", text, -1, TXT_OFF);
     if (iMenuIndex_ == MENU_OPTIONS && text == ITEM_TEXT_TOUCH_MODE)
@@ -104,7 +104,7 @@ int GameLoop::menuEntryWidth(int pos)
         int widest = 0;
         for (int i = 0; i < iTxtLanguagesUsedIndexCount; ++i) {
             wchar_t* name = menuLanguageName(i);
-            widest = max(widest, menuComposedWidth(L"%ls   %ls", label, name));
+            widest = max(widest, menuComposedWidth(L"%ls %ls", label, name));
             delete[] name;
         }
         delete[] label;
@@ -119,6 +119,18 @@ int GameLoop::menuEntryWidth(int pos)
     }
     return txtGetStringWidth(text);
 }
+
+// The values of the new-game menu line up after the widest of its value labels.
+int GameLoop::menuNewGameWidestLabel()
+{
+    int widest = ITEM_TEXT_PLAYERS;
+    for (int text : {ITEM_TEXT_DIFFICULTY, ITEM_TEXT_STAGE})
+        if (txtGetStringWidth(text) > txtGetStringWidth(widest))
+            widest = text;
+    return widest;
+}
+
+int GameLoop::menuNewGameLabelWidth() { return txtGetStringWidth(menuNewGameWidestLabel()); }
 
 void GameLoop::computeMenuMaxWidth()
 {
