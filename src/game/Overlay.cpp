@@ -59,7 +59,7 @@ void GameLoop::drawOverlay(Graphics* g, int mode)
     }
 }
 
-void GameLoop::drawHudText(Graphics* g, wchar_t* text, int x, int y, int palette, int anchor)
+void GameLoop::drawHudText(Graphics* g, const wchar_t* text, int x, int y, int palette, int anchor)
 {
     fntFontSet(FNT_TEXT);
     fntSetPalette(palette);
