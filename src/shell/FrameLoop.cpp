@@ -28,6 +28,7 @@ bool GameLoop::initAppData()
     m_pRM = new ResourceManager();
     inpInit();
     iAppFlags_ = 1;
+    savInitSaveModule();
     gameInit();
     setCurrentPhase(PHASE_INIT);
     iAppFlags_ |= 4;
@@ -107,4 +108,5 @@ void GameLoop::freeAppData()
     m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
+    savReleaseSaveModule();
 }

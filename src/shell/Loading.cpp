@@ -25,11 +25,14 @@ bool GameLoop::updateInitApp()
     case 0:
         initAudio();
         break;
+    case 5:
+        loadSettings();
+        break;
     case 7:
         loadSpriteSets();
         break;
     default:
-        // Steps 1 (fonts), 2 (menus), 5 (settings) and 8 (texts) come with their modules.
+        // Steps 1 (fonts), 2 (menus) and 8 (texts) come with their modules.
         break;
     }
     return updateLoading();
