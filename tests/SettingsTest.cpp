@@ -1,5 +1,5 @@
 // The settings record and its store: the record's bytes, damaged records, first start, and restarts of the runner.
-#include "AppFixture.h"
+#include "GameFixture.h"
 #include "SimProcess.h"
 #include "resources/ByteArrayStream.h"
 #include <QDir>
@@ -69,11 +69,6 @@ void writeRecord(QSettings& store, const QVariant& datalength, const QByteArray&
 
 class SettingsTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        AppFixture::SetUp();
-        QSettings("Orbek", "Vyrnox").clear();
-    }
     Values current() const
     {
         return {app->soundOption,        app->iLanguageIndex_,     app->gameMaxLevel, app->gameHighscoreEasy,
@@ -263,6 +258,56 @@ TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
         const QByteArray got(reinterpret_cast<const char*>(record->buffer()), record->capacity());
         EXPECT_EQ(got.left(c.copied), data.left(c.copied)) << what.toStdString();
         EXPECT_EQ(got.mid(c.copied), QByteArray(c.capacity - c.copied, '\0')) << what.toStdString();
+    }
+}
+
+// Record 0 as stored, read back at the offsets of its documented layout.
+Values storedValues()
+{
+    const QByteArray r = QSettings("Orbek", "Vyrnox").value("save/1/data").toByteArray();
+    auto at8 = [&](int at) { return at < r.size() ? static_cast<int>(static_cast<uint8_t>(r[at])) : 0; };
+    auto at32 = [&](int at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint32_t>(at8(at + i)) << (8 * i);
+        return static_cast<int>(v);
+    };
+    EXPECT_EQ(r.size(), 1000);
+    EXPECT_EQ(at8(0), 44);
+    return {at8(1), at8(2), at32(3), at32(7), at32(11), at32(15), at32(19)};
+}
+
+using SettingsGameTest = GameFixture;
+
+TEST_F(SettingsGameTest, GameSavesAsItsValuesChange)
+{
+    const struct {
+        const char* what;
+        int firstStage, difficulty;
+        std::function<void(GameLoop*)> play;
+        Values stored;
+    } cases[] = {
+        {"a higher stage reached", 4, 0, [](GameLoop* app) { app->UpdateLevelAndObjects(); }, {1, 0, 3, 0, 0, 0, 1}},
+        {"a new Normal high score", 1, 1,
+         [](GameLoop* app) {
+             app->data_game[DG_SCORE] = 4321;
+             app->checkHighScore();
+         },
+         {1, 0, 0, 0, 4321, 0, 1}},
+        {"the sound key", 1, 0,
+         [](GameLoop* app) {
+             app->m_iKeysPressed = 0x800;
+             app->UpdateLevelAndObjects();
+         },
+         {0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        QSettings("Orbek", "Vyrnox").clear();
+        app->gameMaxLevel = app->gameHighscoreEasy = app->gameHighscoreNormal = app->gameHighscoreOriginal = 0;
+        ASSERT_NO_FATAL_FAILURE(startGame(c.firstStage, c.difficulty, true));
+        EXPECT_FALSE(QSettings("Orbek", "Vyrnox").contains("save/size")) << c.what << ": saved before the change";
+        c.play(app);
+        EXPECT_EQ(storedValues(), c.stored) << c.what;
     }
 }
 
