@@ -406,6 +406,16 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
     }
 }
 
+TEST_F(SettingsRunTest, DamagedStoreIsWrittenAnewWithTheRecord)
+{
+    writeStoreFile("[save\nsize=@ByteArray(\x1\n\xff\xfe garbage");
+    EXPECT_EQ(run({"--start-game", "--stage", "3", "--frames", "30"}).maxLevel, 2);
+    EXPECT_TRUE(last.errors.contains("settings store is damaged")) << last.errors.toStdString();
+    EXPECT_FALSE(last.errors.contains("could not be written")) << last.errors.toStdString();
+    EXPECT_EQ(run({"--frames", "12"}).maxLevel, 2);
+    EXPECT_FALSE(last.errors.contains("damaged")) << last.errors.toStdString();
+}
+
 TEST_F(SettingsRunTest, UnwritableStoreIsReportedAndTheGameRunsOn)
 {
     // A file where the store's folder belongs: no user, not even root, can write the store.

@@ -55,13 +55,17 @@ int GameLoop::savSaveRMS(int iRecordID, ByteArrayStream* rBos)
     store.setValue(kDataKey, QByteArray(reinterpret_cast<const char*>(rBos->buffer()), rBos->capacity()));
     store.endArray();
     store.sync();
-    const bool written = store.status() == QSettings::NoError;
-    if (!written) {
+    // The store reports only its first error. A damaged file shows as a format error and is
+    // rewritten whole all the same; an access error means nothing was written (one that follows a
+    // format error goes unseen).
+    if (store.status() == QSettings::AccessError) {
         // The game goes on with the values it holds; they are written again with the next change.
         qDebug("record store: record %d could not be written", iRecordID);
         eLastSaveError = CAN_NOT_WRITE;
         return 0;
     }
+    if (store.status() == QSettings::FormatError)
+        qDebug("record store: the damaged settings store was written anew");
     eLastSaveError = NO_ERROR_SAVE;
     return 1;
 }
@@ -77,7 +81,7 @@ ByteArrayStream* GameLoop::savLoadRMS(int iRecordID)
     ByteArrayStream* record = nullptr;
     const int size = store.beginReadArray(kSaveArray);
     if (store.status() != QSettings::NoError)
-        qDebug("record store: the settings store could not be read");
+        qDebug("record store: the settings store is damaged; what could be read of it is used");
     // A record never saved is not there: the caller takes its first-start values.
     if (iRecordID < size) {
         store.setArrayIndex(iRecordID);
