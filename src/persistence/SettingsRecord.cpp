@@ -1,4 +1,4 @@
-// The settings record's bytes: writing it, reading it back, and mending fields out of range.
+// The settings record's bytes: the record as the store hands it over, writing and reading it, mending fields out of range.
 #include "persistence/SettingsRecord.h"
 #include "resources/ByteArrayStream.h"
 #include "shell/GameLoop.h"

@@ -47,7 +47,8 @@ int readInt(ByteArrayStream* bin);
 // Writes the marker, the low bytes of the sound option and language, then the integers.
 void writeSettingsRecord(ByteArrayStream* bout, const StoredSettings& s);
 // False, leaving `s` alone, when the record does not start with the marker. A field out of range
-// (a damaged or foreign record) gets the value of a first start, so nothing read is ever out of range.
+// (a damaged record) gets its first-start value, except the highest stage, which is held to
+// 0..kSettingsMaxLevel: nothing read is ever out of range.
 bool readSettingsRecord(ByteArrayStream* bin, StoredSettings& s);
 
 // The record as the store holds it: `datalength` (-1 when it is not a number) bytes of which the
