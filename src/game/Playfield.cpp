@@ -1,4 +1,5 @@
 // Drawing one game frame: the star field, bullets, shots, pop-ups, the ship, the beam and the enemies.
+#include "audio/SoundIds.h"
 #include "game/GameRecord.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
@@ -54,6 +55,7 @@ void GameLoop::drawOverlay(Graphics* g, int mode)
         break;
     case 4:
         paintPlayfieldLayer(g);
+        playBannerSound();
         paintScorePanel(g);
         break;
     case 5:
@@ -163,6 +165,15 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
         obj[OBJ_VISIBLE] = keepVisible;
     }
     g->setClip(0, 0, W, H);
+}
+
+// The message layer sounds the ship-captured jingle in the frame its message runs out; the
+// messages themselves come with the fonts.
+void GameLoop::playBannerSound()
+{
+    if (data_game[DG_STATE] != GS_BOX && data_game[DG_BANNER] == BANNER_SHIP_CAUGHT
+        && data_game[DG_BANNER_TIMER] == 0)
+        playAudio(SND_SHIP_CAPTURED_MESSAGE, 1);
 }
 
 void GameLoop::paintScorePanel(Graphics*)

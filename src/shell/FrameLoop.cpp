@@ -102,6 +102,7 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 
 void GameLoop::freeAppData()
 {
+    destroyAudio();
     gameDestroy();
     delete m_pRM;
     m_pRM = nullptr;

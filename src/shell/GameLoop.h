@@ -1,11 +1,14 @@
 // The one application object: every module's members and functions, gathered from the module folders.
 #pragma once
+#include "audio/SoundIds.h"
 #include "shell/Types.h"
 
 class Graphics;
 class Image;
 class QPainter;
 class ResourceManager;
+class SoundBackend;
+class SoundVoice;
 class Sprodel;
 
 // Phases of the application (the phase machine selects update and paint by these).
@@ -34,6 +37,7 @@ public:
 #include "input/InputMembers.inc"
 #include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
+#include "audio/SoundMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"
 #include "game/StageMembers.inc"
