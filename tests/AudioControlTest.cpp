@@ -1,5 +1,6 @@
 // The audio interface on test voices: the priority rule, stopping by identifier, pausing and the sound option.
 #include "SoundFixture.h"
+#include <algorithm>
 
 namespace {
 
@@ -158,7 +159,9 @@ TEST_F(AudioControlTest, GameSoundsAreLoadedOnceInTheStartGameOrder)
 
 TEST_F(AudioControlTest, ASoundNeverLoadedPlaysNothingAndSaysSo)
 {
-    delete app->m_pSounds[SND_BADGE & SND_ELEMENT_MASK];
+    FakeVoice* badge = voice(SND_BADGE);
+    sound->voices.erase(std::find(sound->voices.begin(), sound->voices.end(), badge));
+    delete badge;
     app->m_pSounds[SND_BADGE & SND_ELEMENT_MASK] = nullptr;
     playing(SND_DIVE);
     DebugLines lines("m_pCurrentSound == NULL");
