@@ -1,9 +1,13 @@
 // The sound player on the real media framework, where a Phonon back end loads; skipped cleanly where none does.
 #include "AppFixture.h"
+#include "SoundFixture.h"
 #include "audio/SoundIds.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -71,6 +75,34 @@ TEST_F(PhononSoundTest, TheSameSoundIsRefusedWhilePlayingAndRestartsOnceFinished
     app->playAudio(SND_BEAM, 1);
     EXPECT_EQ(app->iSoundId_, SND_BEAM);
     EXPECT_TRUE(runUntil([&] { return busy(); }));
+}
+
+// A file the back end cannot play: the voice stays at its start, never busy, and nothing waits. A
+// back end that reports the failure (GStreamer here does not) is heard of once, not per request.
+TEST(PhononBackendTest, AVoiceThatCannotPlayStaysQuietAndSaysSoAtMostOnce)
+{
+    std::unique_ptr<SoundBackend> backend(createPhononBackend());
+    if (!backend->available())
+        GTEST_SKIP() << "no Phonon back end loads here";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("broken.wav");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF, but not a wave at all");
+    f.close();
+    std::unique_ptr<SoundVoice> voice(backend->createVoice(path));
+    ASSERT_TRUE(voice);
+    DebugLines lines("cannot play");
+    for (int i = 0; i < 10; ++i) {
+        voice->seek(0);
+        voice->play();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_LE(lines.count(), 1) << qPrintable(lines.all());
+    EXPECT_EQ(voice->currentTime(), 0);
 }
 
 } // namespace
