@@ -1,5 +1,6 @@
 // Drawing a game frame on the real sprites: what is painted, and the counters the drawing runs down.
 #include "GameFixture.h"
+#include "audio/SoundIds.h"
 #include "sprites/Sprodel.h"
 #include <QImage>
 
@@ -153,5 +154,21 @@ TEST_F(PlayfieldFixture, StarsWrapIntoTheScreenBothWays)
         app->paintStars(g);
         EXPECT_EQ(buffer()->pixel(50, c.shownAt), 0xFFFFFFFFu) << "y " << c.y << " scroll " << c.scroll;
         EXPECT_EQ(litPixels(0, 0, W(), H()), 1);
+    }
+}
+
+TEST_F(PlayfieldFixture, TheShipCapturedMessageSoundsItsJingleInTheFrameItRunsOut)
+{
+    struct Case {
+        int banner, timer;
+        bool heard;
+    } cases[] = {{BANNER_SHIP_CAUGHT, 1, false}, {BANNER_SHIP_CAUGHT, 0, true}, {BANNER_SHIP_CAUGHT, -1, false},
+                 {15, 0, false}};
+    for (const Case& c : cases) {
+        app->stopAudio();
+        dg(DG_BANNER) = c.banner;
+        dg(DG_BANNER_TIMER) = c.timer;
+        paint();
+        EXPECT_EQ(app->iSoundId_ == SND_SHIP_CAPTURED_MESSAGE, c.heard) << c.banner << " " << c.timer;
     }
 }

@@ -1,4 +1,5 @@
 // The game's overlay: the messages, the challenging-stage result, the score panel, the sound icon, the loading bar and the results screen.
+#include "audio/SoundIds.h"
 #include "game/GameRecord.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
@@ -10,17 +11,6 @@
 namespace {
 enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6 };
 enum { FRAME_SOUND_ICON = 47, FRAME_SMALL_SHIP = 100 };
-// The message each DG_BANNER value shows.
-enum {
-    BANNER_STAGE_START = -2,
-    BANNER_CHALLENGE_START = -3,
-    BANNER_FIRST_STAGE = -6,
-    BANNER_GAME_OVER = -8,
-    BANNER_CHALLENGE_RESULT = -10,
-    BANNER_SHIP_CAPTURED = 13,
-    BANNER_READY = 15,
-    BANNER_PLAYER_READY = 20
-};
 // Banner -6 shows the player line until its timer falls to this value, then the stage line.
 constexpr int kFirstStagePlayerLineUntil = 54;
 constexpr int kPerfectHits = 40;
@@ -131,7 +121,7 @@ void GameLoop::paintMessages(Graphics* g)
     case BANNER_CHALLENGE_RESULT:
         paintChallengeResult(g);
         break;
-    case BANNER_SHIP_CAPTURED:
+    case BANNER_SHIP_CAUGHT:
         drawHudText(g, TXT_FIGHTER_CAPTURED, cx, H / 2 + kCapturedMessageDy, INK_RED, HCENTER);
         // The jingle starts with the message's last frame.
         if (dg[DG_BANNER_TIMER] == 0)

@@ -1,4 +1,5 @@
 // Drawing one game frame: the star field, bullets, shots, pop-ups, the ship, the beam and the enemies.
+#include "audio/SoundIds.h"
 #include "game/GameRecord.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"

@@ -103,6 +103,7 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 
 void GameLoop::freeAppData()
 {
+    destroyAudio();
     gameDestroy();
     txtTextModuleUninit();
     fntFontUninit();
