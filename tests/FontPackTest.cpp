@@ -361,7 +361,7 @@ TEST_F(FontCompiler, FixtureCompilesToSevenElements)
     ASSERT_TRUE(readDescriptor(elements[1], text));
     ASSERT_TRUE(readDescriptor(elements[3], title));
     EXPECT_EQ(text.glyphs.size(), 16u);
-    EXPECT_EQ(title.height, 8); // 5 rows, the even ones doubled
+    EXPECT_EQ(title.height, 7); // 5 rows, the odd ones doubled
     const GlyphRecord& composed = text.glyphs[14];
     ASSERT_TRUE(composed.special);
     EXPECT_EQ(composed.component[0], 13);

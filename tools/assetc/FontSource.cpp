@@ -80,9 +80,10 @@ bool parseGlyphName(const std::string& word, uint32_t& code)
     return true;
 }
 
-// Line row r of a tall font's source starts at row tallRow(r): even rows are doubled, so a
-// 14-row line becomes 21 rows and every glyph keeps its place on it.
-int tallRow(int r) { return r + (r >= 0 ? (r + 1) / 2 : -((-r) / 2)); }
+// Line row r of a tall font's source starts at row tallRow(r): odd rows are doubled, so a
+// 14-row line becomes 21 rows, every glyph keeps its place on it, and the strokes across the
+// capitals (rows 3, 7 and 11 of the text font) come out two pixels thick like their uprights.
+int tallRow(int r) { return r + (r >= 0 ? r / 2 : -((1 - r) / 2)); }
 
 FontGrid stretchTall(const FontGrid& g)
 {
@@ -175,7 +176,7 @@ private:
         if (w[0] == "only")
             return onlyLine(w);
         if (w[0] == "tall")
-            return flagLine(w, m_tall, m_tallLine);
+            return tallLine(w);
         if (w[0] == "outline" || w[0] == "shadow" || w[0] == "bands")
             return decorationLine(w);
         return error("unknown statement '" + w[0] + "'");
@@ -328,12 +329,11 @@ private:
         return true;
     }
 
-    bool flagLine(const std::vector<std::string>& w, bool& flag, int& line)
+    bool tallLine(const std::vector<std::string>& w)
     {
         if (w.size() != 1)
-            return error("'" + w[0] + "' takes no values");
-        flag = true;
-        line = m_line;
+            return error("'tall' takes no values");
+        m_tall = true;
         return true;
     }
 
@@ -546,7 +546,6 @@ private:
     std::vector<uint32_t> m_only;
     int m_onlyLine = 0;
     bool m_tall = false;
-    int m_tallLine = 0;
     Decoration m_decoration;
 };
 
