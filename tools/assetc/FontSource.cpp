@@ -461,7 +461,7 @@ private:
         for (auto& entry : m_out.glyphs)
             entry.second = decorateGrid(entry.second, outline, shadow, firstBand);
         for (FontComposition& c : m_out.compositions)
-            if (!keepApart(c, firstBand))
+            if (!keepApart(c, outline))
                 return false;
         return true;
     }
@@ -505,9 +505,10 @@ private:
         return n;
     }
 
-    // The accent is drawn over the base, so in a decorated font its ring must not cover the
-    // base's ink: it moves away from the base (up when it sits above) until none does.
-    bool keepApart(FontComposition& c, uint8_t firstBand)
+    // The accent is drawn over the base, so in a decorated font it moves away from the base (up
+    // when it sits above) until it covers nothing of it but the base's outline with its own: the
+    // two stay apart by both rings, as far as the letters of a word.
+    bool keepApart(FontComposition& c, uint8_t outline)
     {
         const FontGrid& base = m_out.glyphs[c.base];
         const FontGrid& accent = m_out.glyphs[c.accent];
@@ -517,8 +518,9 @@ private:
             for (int y = 0; y < accent.rows && !covers; ++y)
                 for (int x = 0; x < accent.width && !covers; ++x) {
                     const int bx = x + c.dx, by = accent.top + c.dy + y - base.top;
-                    covers = accent.at(x, y) && bx >= 0 && bx < base.width && by >= 0 && by < base.rows
-                             && base.at(bx, by) >= firstBand;
+                    const uint8_t over = accent.at(x, y);
+                    const uint8_t under = bx >= 0 && bx < base.width && by >= 0 && by < base.rows ? base.at(bx, by) : 0;
+                    covers = over && under && !(outline && over == outline && under == outline);
                 }
             if (!covers)
                 return true;
