@@ -21,6 +21,7 @@ constexpr QRgb kLineBox = 0xFF2C2C38;
 constexpr QRgb kBaseline = 0xFF4A4A70;
 constexpr QRgb kScreenEdge = 0xFF803030;
 constexpr QRgb kLabel = 0xFF969696;
+constexpr QRgb kPanel = 0xFF102040; // a menu's blue, behind the title lines so that their outline shows
 constexpr int kLabelPixels = 9;
 
 const char* const kSamples[] = {
@@ -135,6 +136,10 @@ QImage sampleSheet(const std::vector<CompiledFont>& fonts, const CharacterLibrar
     fill(screen, kScreenWidth, 0, 1, height, kScreenEdge);
     int y = kTextMargin;
     for (const Line& l : lines) {
+        if (l.font == &fonts[1]) {
+            fill(screen, 0, y - kLineGap / 2, width, l.font->height + kLineGap, kPanel);
+            fill(screen, kScreenWidth, y - kLineGap / 2, 1, l.font->height + kLineGap, kScreenEdge);
+        }
         drawFontText(screen, *l.font, library, l.palette, l.text, kTextMargin, y);
         y += l.font->height + kLineGap;
     }
