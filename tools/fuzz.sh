@@ -34,6 +34,10 @@ fi
 for target in $targets; do
     corpus="$build/corpus-$target"
     mkdir -p "$corpus"
+    # Targets that know valid inputs of their formats write them into an empty corpus.
+    if [ -z "$(ls -A "$corpus")" ]; then
+        (cd "$build" && VYRNOX_FUZZ_SEEDS="$corpus" "./$target" -runs=0 >/dev/null 2>&1) || true
+    fi
     log="$build/$target.log"
     echo "== $target: ${seconds}s, corpus $corpus, log $log"
     status=0

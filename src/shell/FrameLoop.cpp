@@ -103,8 +103,11 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 void GameLoop::freeAppData()
 {
     gameDestroy();
+    txtTextModuleUninit();
+    fntFontUninit();
     delete m_pRM;
     m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
+    fntFreeCharLibrary();
 }

@@ -34,6 +34,7 @@ struct Options {
     std::multimap<int, std::string> dumps;
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
+    int language = -1;  // -1: the game's own choice
     bool bot = false;
     uint32_t botSeed = 0;
 };
@@ -46,7 +47,7 @@ struct Options {
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--bot SEED] "
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--language ID] [--bot SEED] "
     "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]...";
 
 int parsePositive(const std::string& text, const std::string& what)
@@ -115,6 +116,11 @@ Options parseOptions(int argc, char** argv)
             o.touchMode = parsePositive(value(), "touch mode");
             if (o.touchMode > 2)
                 fail("bad touch mode " + std::to_string(o.touchMode) + ", expected 0 (follow), 1 (swipe) or 2 (slider)");
+        } else if (arg == "--language") {
+            o.language = parsePositive(value(), "language");
+            if (o.language > 4)
+                fail("bad language " + std::to_string(o.language) +
+                     ", expected 0 (English), 1 (French), 2 (Italian), 3 (German) or 4 (Spanish)");
         } else if (arg == "--bot") {
             o.bot = true;
             o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
@@ -218,6 +224,9 @@ int main(int argc, char** argv)
     Widget widget;
     widget.resize(options.width, options.height);
     widget.startApp();
+    // Loading, which runs after this, selects the text language.
+    if (options.language >= 0)
+        g_pGameLoop->iTxtStartLanguage_ = options.language;
     if (options.startGame) {
         QString error;
         if (!startGameNow(*g_pGameLoop, options.start, error))
