@@ -3,12 +3,12 @@
 #include "Assetc.h"
 #include "CharacterLibrary.h"
 #include "Picture.h"
+#include "SourceWords.h"
 #include <QDir>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,35 +24,6 @@ const std::map<std::string, uint32_t> kGlyphNames = {
     {"grave", 0x60},     {"acute", 0xB4},       {"circumflex", 0x2C6}, {"diaeresis", 0xA8},
     {"tilde", 0x2DC},    {"cedilla", 0xB8},     {"dotless_i", 0x131},  {"dot_above", 0x2D9},
 };
-
-std::vector<std::string> splitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-bool parseInt(const std::string& word, int low, int high, int& value)
-{
-    if (word.empty() || word.size() > 11)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || v < low || v > high)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool parseColour(const std::string& word, uint32_t& rgb)
-{
-    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    rgb = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
-    return true;
-}
 
 std::vector<uint32_t> codePointsOf(const std::string& utf8)
 {
