@@ -28,6 +28,7 @@ bool GameLoop::initAppData()
     m_pRM = new ResourceManager();
     inpInit();
     iAppFlags_ = 1;
+    savInitSaveModule();
     gameInit();
     setCurrentPhase(PHASE_INIT);
     iAppFlags_ |= 4;
@@ -110,4 +111,5 @@ void GameLoop::freeAppData()
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
     fntFreeCharLibrary();
+    savReleaseSaveModule();
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "shell/Types.h"
 
+class ByteArrayStream;
 class Graphics;
 class Image;
 class ImageExt;

@@ -29,6 +29,9 @@ bool GameLoop::updateInitApp()
     case 1:
         loadFonts();
         break;
+    case 5:
+        loadSettings();
+        break;
     case 7:
         loadSpriteSets();
         break;
@@ -39,7 +42,7 @@ bool GameLoop::updateInitApp()
         txtTextPackLoad(0);
         break;
     default:
-        // Steps 2 (menus) and 5 (settings) come with their modules.
+        // Step 2 (menus) comes with its module.
         break;
     }
     return updateLoading();

@@ -28,7 +28,7 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, home;
+    std::string inputPath, tracePath, home, settingsDump;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
@@ -48,7 +48,7 @@ struct Options {
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
     "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--language ID] [--bot SEED] "
-    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]...";
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -94,6 +94,8 @@ Options parseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 fail("bad dump '" + v + "', expected FRAME=PATH");
             o.dumps.emplace(parsePositive(v.substr(0, eq), "dump frame"), v.substr(eq + 1));
+        } else if (arg == "--dump-settings") {
+            o.settingsDump = value();
         } else if (arg == "--start-game") {
             o.startGame = true;
         } else if (arg == "--difficulty") {
@@ -262,5 +264,7 @@ int main(int argc, char** argv)
                 fail("cannot write dump '" + it->second + "'");
         appClockAdvance(Widget::kFrameIntervalMs);
     }
+    if (!options.settingsDump.empty() && !dumpSettings(*g_pGameLoop, QString::fromStdString(options.settingsDump)))
+        fail("cannot write settings dump '" + options.settingsDump + "'");
     return 0;
 }
