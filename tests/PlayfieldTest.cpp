@@ -11,12 +11,7 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(startUnderControl());
-        quietField();
-        // No stars, so that every lit pixel comes from what a test puts on the field.
-        for (auto& star : app->data_star)
-            star[0] = star[1] = star[2] = 0;
-        // No message either.
-        dg(DG_BANNER_TIMER) = -1;
+        darkField();
     }
 
     QImage* buffer() { return static_cast<QImage*>(app->m_screenBuffer->getQImage()); }
