@@ -1,4 +1,5 @@
 // Attacks from crafted game records: the scheduler, the attack steps, the capture beam, enemy fire and bullets.
+#include "audio/SoundIds.h"
 #include "PlayFixture.h"
 
 namespace {

@@ -338,3 +338,16 @@ TEST_F(FontTest, LetterMetricsDescribeTheLastFontLoaded)
     // Font 0 is current, the metrics still those of font 1.
     EXPECT_EQ(app->fntGetLettersTop(), 7 - 8);
 }
+
+TEST_F(FontTest, ASpecialCharacterMadeOfItselfEnds)
+{
+    initFonts(false);
+    // A damaged font whose 'í' is built from itself: the components stop after a few levels.
+    FontDesc f = fixtureFont();
+    f.specials[0].c1 = G_I_ACUTE;
+    ASSERT_TRUE(loadFont(0, f));
+    app->fntDrawFontLetter(g(), G_I_ACUTE, 50, 40);
+    // Four levels each draw their accent one pixel further right; the fifth draws nothing.
+    EXPECT_EQ(inkedCount(), (3 + 3) * 2);
+    EXPECT_EQ(inkBox().right, 50 + 3 + 2);
+}

@@ -131,11 +131,11 @@ TEST_F(FrontEnd, InGameMenuResumesTheGameExactlyWhereItStopped)
     ASSERT_EQ(app->getCurrentPhase(), PHASE_MENU);
     EXPECT_EQ(app->iMenuIndex_, MENU_INGAME);
     EXPECT_TRUE(app->isIngameMenu);
-    // The frozen picture behind the menu keeps drawing: its twinkle and the objects' drawn marks are the
-    // painter's; everything else of the game must stand still.
+    // The frozen picture behind the menu keeps drawing: its stars' twinkle and scroll and the objects'
+    // drawn marks are the painter's; everything else of the game must stand still.
     auto gameState = [&] {
         std::vector<int> state(app->data_game, app->data_game + DG_RECORD_SIZE);
-        state[DG_STAR_TWINKLE] = 0;
+        state[DG_STAR_TWINKLE] = state[DG_STAR_SCROLL] = 0;
         for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
             for (int f = 0; f < OBJ_FIELDS; ++f)
                 state.push_back(f == OBJ_VISIBLE ? 0 : app->object_game[slot][f]);

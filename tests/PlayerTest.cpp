@@ -1,4 +1,5 @@
 // The player's ship in a started game: movement, its states, the shots and hit search, the double ship.
+#include "audio/SoundIds.h"
 #include "GameFixture.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Drawing a game frame on the real sprites: what is painted, and the counters the drawing runs down.
 #include "GameFixture.h"
+#include "audio/SoundIds.h"
 #include "sprites/Sprodel.h"
 #include <QImage>
 
@@ -10,10 +11,7 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(startUnderControl());
-        quietField();
-        // No stars, so that every lit pixel comes from what a test puts on the field.
-        for (auto& star : app->data_star)
-            star[0] = star[1] = star[2] = 0;
+        darkField();
     }
 
     QImage* buffer() { return static_cast<QImage*>(app->m_screenBuffer->getQImage()); }
@@ -29,8 +27,12 @@ protected:
                     ++lit;
         return lit;
     }
-    // The playfield between the top bar and the ship row, where only the test's objects show.
-    int litInField() { return litPixels(0, 40, W(), 200); }
+    // The playfield between the score panel and the ship row, where only the test's objects show.
+    int litInField()
+    {
+        const int top = app->topBarHeight() + 2 * app->FONT_MENU_HEIGHT;
+        return litPixels(0, top, W(), 240 - top);
+    }
 };
 } // namespace
 
@@ -147,5 +149,21 @@ TEST_F(PlayfieldFixture, StarsWrapIntoTheScreenBothWays)
         app->paintStars(g);
         EXPECT_EQ(buffer()->pixel(50, c.shownAt), 0xFFFFFFFFu) << "y " << c.y << " scroll " << c.scroll;
         EXPECT_EQ(litPixels(0, 0, W(), H()), 1);
+    }
+}
+
+TEST_F(PlayfieldFixture, TheShipCapturedMessageSoundsItsJingleInTheFrameItRunsOut)
+{
+    struct Case {
+        int banner, timer;
+        bool heard;
+    } cases[] = {{BANNER_SHIP_CAUGHT, 1, false}, {BANNER_SHIP_CAUGHT, 0, true}, {BANNER_SHIP_CAUGHT, -1, false},
+                 {15, 0, false}};
+    for (const Case& c : cases) {
+        app->stopAudio();
+        dg(DG_BANNER) = c.banner;
+        dg(DG_BANNER_TIMER) = c.timer;
+        paint();
+        EXPECT_EQ(app->iSoundId_ == SND_SHIP_CAPTURED_MESSAGE, c.heard) << c.banner << " " << c.timer;
     }
 }

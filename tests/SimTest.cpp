@@ -56,10 +56,27 @@ TEST(SimTest, ErrorsExitWithTwoAndOneClearLine)
         {{"--shot", "3"}, "bad shot"},
         {{"--trace", "/nonexistent-dir/t.tsv"}, "cannot write trace"},
         {{"--input", dir.filePath("missing.txt")}, "cannot read input script"},
+        {{"--language", "5"}, "bad language"},
     };
     for (const Case& c : cases) {
         const SimRun r = runSim(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.errors.contains(c.says)) << r.errors.toStdString();
     }
+}
+
+TEST(SimTest, LanguageChangesTheTextsOnScreen)
+{
+    // The stage message of the first frames reads differently in English and in German.
+    QTemporaryDir dir;
+    QImage shots[2];
+    for (int language : {0, 3}) {
+        const QString shot = dir.filePath(QString("l%1.png").arg(language));
+        const SimRun r = runSim({"--start-game", "--language", QString::number(language), "--frames", "5",
+                                 "--shot", "5=" + shot});
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        shots[language ? 1 : 0] = QImage(shot);
+    }
+    ASSERT_FALSE(shots[0].isNull());
+    EXPECT_NE(shots[0], shots[1]);
 }

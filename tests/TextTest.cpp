@@ -366,3 +366,18 @@ TEST_F(TextTest, OneLineDrawing)
     EXPECT_EQ(app->txtGetStringWidth(30), 20);
     EXPECT_EQ(app->txtGetStringWidth(TXT_EMPTY), -1);
 }
+
+TEST_F(TextTest, ExpansionsStayWithinTheWrappingCounter)
+{
+    // The game's name of 2,000 letters, twenty times in one text: 40,000 bytes are cut to 32,767.
+    std::vector<Bytes> strings = pack({});
+    strings[TXT_GAME_NAME] = Bytes(2000, G_A);
+    strings[TXT_ABOUT_PAGE].clear();
+    for (int i = 0; i < 20; ++i)
+        strings[TXT_ABOUT_PAGE].insert(strings[TXT_ABOUT_PAGE].end(), {255, SPECIAL_WORD_GAME_NAME});
+    initTexts(strings);
+    std::unique_ptr<FNT_STRING_FORMAT> s(app->txtGetString(TXT_ABOUT_PAGE));
+    EXPECT_EQ(s->length, GameLoop::kTxtMaxStringLength);
+    // Wrapping such a text ends: 4,681 full lines of 7 letters.
+    EXPECT_EQ(app->txtGetTextNbLines(TXT_ABOUT_PAGE, 48), 32767 / 7);
+}

@@ -9,7 +9,7 @@ void GameLoop::startGameFromMenu()
 {
     // The menu-only sprites are not needed during a game.
     if (m_SpritesList)
-        for (int k : {8, 10, 12}) {
+        for (int k : {kSpriteTitleLogo, kSpriteTitleBottom, kSpriteTitleTop}) {
             delete m_SpritesList[k];
             m_SpritesList[k] = nullptr;
         }
@@ -22,8 +22,7 @@ void GameLoop::startGameFromMenu()
         qDebug("start game: the game tables did not load; no game starts");
         return;
     }
-    unloadAllAudio(true);
-    // The game sounds are preloaded here once the sound player exists.
+    loadGameSounds();
 
     for (int** saved : {&data_game_Player1, &data_game_Player2}) {
         delete[] *saved;

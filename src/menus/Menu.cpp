@@ -92,7 +92,7 @@ int GameLoop::menuPop(int* array)
 
 void GameLoop::setFirstSoundMenu() { menuSet(MENU_SOUND_QUESTION, kMenuFirstItem); }
 
-void GameLoop::setFirstMenu() { setLanguage(iLanguageIndex_); }
+void GameLoop::setFirstMenu() { setLanguage(bLanguageFromLocale_ ? menuLocaleLanguagePosition() : iLanguageIndex_); }
 
 int GameLoop::menuVisibleBetween(int from, int to) const
 {

@@ -20,11 +20,12 @@ void GameLoop::setLanguage(int index)
     saveSettings();
 }
 
-// Without a settings record the game speaks the system's language when it has its pack.
+// Without a settings record the game speaks the system's language when it has its pack (the
+// default locale, which is the system's unless the application sets another).
 int GameLoop::menuLocaleLanguagePosition()
 {
     int id = LANGUAGE_ENGLISH;
-    switch (QLocale::system().language()) {
+    switch (QLocale().language()) {
     case QLocale::French: id = LANGUAGE_FRENCH; break;
     case QLocale::Italian: id = LANGUAGE_ITALIAN; break;
     case QLocale::German: id = LANGUAGE_GERMAN; break;

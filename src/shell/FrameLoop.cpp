@@ -28,6 +28,7 @@ bool GameLoop::initAppData()
     m_pRM = new ResourceManager();
     inpInit();
     iAppFlags_ = 1;
+    savInitSaveModule();
     gameInit();
     setCurrentPhase(PHASE_INIT);
     iAppFlags_ |= 4;
@@ -102,6 +103,7 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 
 void GameLoop::freeAppData()
 {
+    destroyAudio();
     // Quitting while the logo is up leaves it and the translucent tile to release here.
     releaseOrbekLogo();
     delete[] m_arrAlphaRectBuffer;
@@ -114,4 +116,5 @@ void GameLoop::freeAppData()
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
     fntFreeCharLibrary();
+    savReleaseSaveModule();
 }

@@ -1,14 +1,18 @@
 // The one application object: every module's members and functions, gathered from the module folders.
 #pragma once
+#include "audio/SoundIds.h"
 #include "menus/MenuIds.h"
 #include "shell/Types.h"
 
+class ByteArrayStream;
 class GameObject;
 class Graphics;
 class Image;
 class ImageExt;
 class QPainter;
 class ResourceManager;
+class SoundBackend;
+class SoundVoice;
 class Sprodel;
 struct FNT_STRING_FORMAT;
 
@@ -39,6 +43,7 @@ public:
 #include "input/InputMembers.inc"
 #include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
+#include "audio/SoundMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"
 #include "game/StageMembers.inc"

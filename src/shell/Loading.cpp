@@ -32,6 +32,9 @@ bool GameLoop::updateInitApp()
     case 2:
         menuInit();
         break;
+    case 5:
+        loadSettings();
+        break;
     case 7:
         loadSpriteSets();
         break;
@@ -42,7 +45,6 @@ bool GameLoop::updateInitApp()
         txtTextPackLoad(0);
         break;
     default:
-        // Step 5 (settings) comes with its module.
         break;
     }
     return updateLoading();

@@ -8,10 +8,15 @@
 
 bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
 {
-    // The runner skips the screens before the new-game menu: loading runs in one go.
+    // The runner skips the screens before the new-game menu: loading runs in one go, in the
+    // loading phase, so that the steps behave as they do there (loading the sound option is silent).
     game.initLoading(PHASE_LOADING, 10);
+    game.applyCurrentPhase();
     while (!game.updateInitApp()) {
     }
+    // The sound option decides the first stage's opening pause, so it is set before the start.
+    if (start.sound >= 0)
+        game.changeSoundOption(start.sound);
     game.gameDifficulty = start.difficulty;
     game.gamePlayers = start.players;
     game.gameSelectLevel = start.stage - 1;
@@ -35,6 +40,23 @@ QString gameTraceColumns(const GameLoop& game)
     columns += '\t' + QString::number(inMenus ? game.iMenuIndex_ : -1);
     columns += '\t' + QString::number(inMenus ? game.iMenuPos_ : -1);
     return columns;
+}
+
+bool dumpSettings(const GameLoop& game, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "soundOption " << game.soundOption << '\n'
+        << "iLanguageIndex_ " << game.iLanguageIndex_ << '\n'
+        << "gameMaxLevel " << game.gameMaxLevel << '\n'
+        << "gameHighscoreEasy " << game.gameHighscoreEasy << '\n'
+        << "gameHighscoreNormal " << game.gameHighscoreNormal << '\n'
+        << "gameHighscoreOriginal " << game.gameHighscoreOriginal << '\n'
+        << "touchMode " << game.touchMode << '\n';
+    out.flush();
+    return file.error() == QFile::NoError;
 }
 
 bool dumpGame(const GameLoop& game, const QString& path)

@@ -1,4 +1,4 @@
-// The runner's view of a game: starting one as the new-game menu does, trace columns and record dumps.
+// The runner's view of a game: starting one as the new-game menu does, trace columns, record and settings dumps.
 #pragma once
 #include <QString>
 
@@ -8,6 +8,7 @@ struct GameStart {
     int difficulty = 0;
     int players = 1;
     int stage = 1; // the first stage played
+    int sound = -1; // the sound option the game starts with; -1: as the settings have it
 };
 
 // Runs the start-up loading steps at once, then the new-game sequence of the start menu action.
@@ -17,6 +18,10 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error);
 // The game columns of a trace line, each with a leading tab.
 QString gameTraceHeader();
 QString gameTraceColumns(const GameLoop& game);
+
+// Writes the values the settings record keeps, one `NAME VALUE` line each, named as the game's
+// members. False when the file cannot be written.
+bool dumpSettings(const GameLoop& game, const QString& path);
 
 // Writes `dg INDEX VALUE` for the whole record, then `obj SLOT v0 .. v33`, `bullet ROW ..` and
 // `effect ROW ..` lines. False when the file cannot be written.

@@ -28,13 +28,14 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, home;
+    std::string inputPath, tracePath, home, settingsDump;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
     int language = -1;  // -1: the game's own choice
+    int sound = -1; // -1: as the settings have it
     bool bot = false;
     uint32_t botSeed = 0;
 };
@@ -47,8 +48,8 @@ struct Options {
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--language ID] [--bot SEED] "
-    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]...";
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -94,6 +95,8 @@ Options parseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 fail("bad dump '" + v + "', expected FRAME=PATH");
             o.dumps.emplace(parsePositive(v.substr(0, eq), "dump frame"), v.substr(eq + 1));
+        } else if (arg == "--dump-settings") {
+            o.settingsDump = value();
         } else if (arg == "--start-game") {
             o.startGame = true;
         } else if (arg == "--difficulty") {
@@ -121,6 +124,11 @@ Options parseOptions(int argc, char** argv)
             if (o.language > 4)
                 fail("bad language " + std::to_string(o.language) +
                      ", expected 0 (English), 1 (French), 2 (Italian), 3 (German) or 4 (Spanish)");
+        } else if (arg == "--sound") {
+            o.sound = parsePositive(value(), "sound option");
+            if (o.sound > 1)
+                fail("bad sound option " + std::to_string(o.sound) + ", expected 0 (off) or 1 (on)");
+            o.start.sound = o.sound;
         } else if (arg == "--bot") {
             o.bot = true;
             o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
@@ -246,6 +254,9 @@ int main(int argc, char** argv)
         gameEntered = gameEntered || g_pGameLoop->getCurrentPhase() == PHASE_GAME;
         if (options.touchMode >= 0 && !gameEntered)
             g_pGameLoop->touchMode = options.touchMode;
+        // The sound option likewise, changed only when a loaded setting differs from it.
+        if (options.sound >= 0 && !gameEntered && g_pGameLoop->soundOption != options.sound)
+            g_pGameLoop->changeSoundOption(options.sound);
         if (options.bot)
             for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
                 deliver(widget, ev);
@@ -262,5 +273,7 @@ int main(int argc, char** argv)
                 fail("cannot write dump '" + it->second + "'");
         appClockAdvance(Widget::kFrameIntervalMs);
     }
+    if (!options.settingsDump.empty() && !dumpSettings(*g_pGameLoop, QString::fromStdString(options.settingsDump)))
+        fail("cannot write settings dump '" + options.settingsDump + "'");
     return 0;
 }
