@@ -98,12 +98,24 @@ TEST_F(FrontEnd, LogoLastsSixtyUpdatesFadesThroughItsCoverAndIsReleased)
 TEST_F(FrontEnd, TitlePromptBlinksTenOnTenOffAfterNineDarkFrames)
 {
     ASSERT_NO_FATAL_FAILURE(toTitle());
-    std::string shown;
+    // The prompt's band: the text lines just above the bottom furniture and the text line under it.
+    const int bottom = app->m_nScreenHeight - app->m_SpritesList[10]->getFrameHeight(0) - app->FONT_MENU_HEIGHT;
+    auto promptInk = [&] {
+        const QImage s = screen();
+        int ink = 0;
+        for (int y = bottom - 2 * app->FONT_TEXT_HEIGHT; y < bottom; ++y)
+            for (int x = 0; x < s.width(); ++x)
+                ink += qRed(s.pixel(x, y)) > 200 && qGreen(s.pixel(x, y)) > 200 && qBlue(s.pixel(x, y)) > 200;
+        return ink;
+    };
+    std::string shown, drawn;
     for (int i = 0; i < 40; ++i) {
         frame();
         shown += app->iSplashTextTimer_ > 0 ? '#' : '.';
+        drawn += promptInk() > 40 ? '#' : '.';
     }
     EXPECT_EQ(shown, std::string(9, '.') + std::string(10, '#') + std::string(10, '.') + std::string(10, '#') + ".");
+    EXPECT_EQ(drawn, shown) << "the prompt is painted exactly while its timer is positive";
 }
 
 TEST_F(FrontEnd, TapBeforeThePromptShowsOpensTheMainMenu)

@@ -1,5 +1,7 @@
 // Menu painting: the touch buttons each screen registers, the selected item's blink, scroll arrows and pages.
 #include "MenuFixture.h"
+#include "text/FontIds.h"
+#include "text/TextIds.h"
 #include <QImage>
 
 namespace {
@@ -153,4 +155,53 @@ TEST_F(MenuPaint, LogoCoverTileIsRefilledOnlyWhenItsColourChanges)
     EXPECT_EQ(app->m_arrAlphaRectBuffer, tile) << "one tile for every colour";
     EXPECT_EQ(tile[0], 0x40FFFFFF);
     EXPECT_EQ(tile[64 * 64 - 1], 0x40FFFFFF);
+}
+
+TEST_F(MenuPaint, PageThatFitsIsEighteenPixelsWiderThanOneThatScrollsAndHasNoScrollBar)
+{
+    show(MENU_MAIN);
+    show(MENU_HELP);
+    show(MENU_ABOUT);
+    ASSERT_GT(app->iMenuTextRows_, 0);
+    EXPECT_LE(app->iMenuTextRows_, app->iMenuMaxTextRows_);
+    paint();
+    const int fitting = buttonsFor(GameLoop::TOUCH_TEXT_DRAG)[0].w;
+    const int w = app->m_nScreenWidth;
+    EXPECT_EQ(fitting, w - 16);
+    const int pageY = app->FONT_TITLE_HEIGHT + 24;
+    EXPECT_EQ(pixel(w - 15, pageY + 4), 0xFF000000u) << "no scroll bar, no thumb";
+    act(ACT_BACK);
+    show(MENU_HELP_CONTROLS);
+    ASSERT_GT(app->iMenuTextRows_, app->iMenuMaxTextRows_) << "the controls page is the long one";
+    EXPECT_EQ(app->iMenuTextRows_, app->txtGetTextNbLines(TXT_HELP_CONTROLS, w - 40)) << "laid out for the scroll bar";
+    paint();
+    EXPECT_EQ(buttonsFor(GameLoop::TOUCH_TEXT_DRAG)[0].w, fitting - 18);
+    EXPECT_EQ(pixel(w - 15, pageY + 4), 0xFFFFFFFFu) << "the thumb at the top";
+    app->iMenuTextRowIndex_ = app->iMenuTextRows_ - app->iMenuMaxTextRows_;
+    paint();
+    EXPECT_EQ(pixel(w - 15, pageY + 4), 0xFF000000u);
+    EXPECT_EQ(pixel(w - 15, app->m_nScreenHeight - 12), 0xFFFFFFFFu) << "the thumb at the bottom";
+}
+
+TEST_F(MenuPaint, QuestionBubbleGrowsByOneLinePerWrappedLine)
+{
+    // The top of the question's bubble in the middle column: the first light green pixel from the top.
+    auto bubbleTop = [&] {
+        for (int y = 0; y < app->m_nScreenHeight; ++y)
+            if (pixel(app->m_nScreenWidth / 2, y) == 0xFF55AA55u)
+                return y;
+        return -1;
+    };
+    show(MENU_MAIN);
+    show(MENU_QUIT_GAME_CONFIRM);
+    paint();
+    const int twoLines = bubbleTop();
+    show(MENU_STORE_CONFIRM);
+    paint();
+    const int threeLines = bubbleTop();
+    app->fntFontSet(FNT_TEXT);
+    const int wrap = app->m_nScreenWidth - 34;
+    ASSERT_EQ(app->txtGetTextNbLines(TXT_QUIT_GAME_QUESTION, wrap), 2);
+    ASSERT_EQ(app->txtGetTextNbLines(TXT_STORE_QUESTION, wrap), 3);
+    EXPECT_EQ(twoLines - threeLines, app->FONT_MENU_HEIGHT);
 }

@@ -2,6 +2,7 @@
 #include "MenuFixture.h"
 #include "sprites/Sprodel.h"
 #include <functional>
+#include <memory>
 #include <initializer_list>
 
 namespace {
@@ -296,4 +297,56 @@ TEST_F(MenuFixture, FirstItemShownCountsOnlyVisibleItems)
     app->computeFirstMenuItem();
     EXPECT_EQ(app->iMenuPos_, 6);
     EXPECT_EQ(app->iStartMenuPos_, 3) << "difficulty and back are shown, the hidden items between them skipped";
+}
+
+TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
+{
+    show(MENU_MAIN);
+    show(MENU_OPTIONS);
+    // What the settings record holds now: loaded into values set apart first.
+    auto stored = [&] {
+        const int sound = app->soundOption, touch = app->touchMode, language = app->iLanguageIndex_;
+        app->touchMode = 7;
+        app->iLanguageIndex_ = 7;
+        app->loadSettings();
+        const std::vector<int> record{app->soundOption, app->touchMode, app->iLanguageIndex_};
+        app->changeSoundOption(sound);
+        app->touchMode = touch;
+        app->iLanguageIndex_ = language;
+        return record;
+    };
+    app->iMenuPos_ = posOf(24);
+    app->changeSoundOption(0);
+    press(kActRight);
+    EXPECT_EQ(stored(), (std::vector<int>{1, app->touchMode, 0})) << "sound";
+    app->iMenuPos_ = posOf(97);
+    app->touchMode = 1;
+    press(kActLeft);
+    EXPECT_EQ(stored(), (std::vector<int>{1, 0, 0})) << "touch mode";
+
+    app->iMenuPos_ = posOf(25);
+    const int englishWidth = app->iMaxMenuWidth;
+    struct Step {
+        ULONG64 key;
+        int position, language;
+        const wchar_t* item;
+    } steps[] = {{kActRight, 1, LANGUAGE_FRENCH, L"LANGUE"},
+                 {kActRight, 2, LANGUAGE_SPANISH, L"IDIOMA"},
+                 {kActLeft, 1, LANGUAGE_FRENCH, L"LANGUE"},
+                 {kActLeft, 0, LANGUAGE_ENGLISH, L"LANGUAGE"},
+                 {kActLeft, 4, LANGUAGE_GERMAN, L"SPRACHE"}};
+    for (const Step& s : steps) {
+        press(s.key);
+        EXPECT_EQ(app->iLanguageIndex_, s.position);
+        EXPECT_EQ(app->byTxtLanguage_, s.language);
+        std::unique_ptr<wchar_t[]> item(app->txtConvertTextToString(25));
+        EXPECT_EQ(std::wstring(item.get()), s.item);
+        EXPECT_EQ(app->iMenuIndex_, MENU_OPTIONS) << "the options menu stays";
+        EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
+        EXPECT_EQ(stored()[2], s.position);
+    }
+    EXPECT_NE(app->iMaxMenuWidth, englishWidth) << "the menu is measured again in the new language";
+    act(ACT_LANGUAGE_STEP); // a tap on the item steps forward, round to the first
+    EXPECT_EQ(app->iLanguageIndex_, 0);
+    EXPECT_EQ(stored()[2], 0);
 }
