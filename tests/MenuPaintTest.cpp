@@ -3,6 +3,7 @@
 #include "text/FontIds.h"
 #include "text/TextIds.h"
 #include <QImage>
+#include <memory>
 
 namespace {
 
@@ -204,4 +205,63 @@ TEST_F(MenuPaint, QuestionBubbleGrowsByOneLinePerWrappedLine)
     ASSERT_EQ(app->txtGetTextNbLines(TXT_QUIT_GAME_QUESTION, wrap), 2);
     ASSERT_EQ(app->txtGetTextNbLines(TXT_STORE_QUESTION, wrap), 3);
     EXPECT_EQ(twoLines - threeLines, app->FONT_MENU_HEIGHT);
+}
+
+// In every language each menu fits the screen, and every label ends before its value begins.
+TEST_F(MenuPaint, MenusFitTheScreenAndLabelsClearTheirValuesInEveryLanguage)
+{
+    show(MENU_MAIN);
+    const int w = app->m_nScreenWidth;
+    for (int position = 0; position < app->iTxtLanguagesUsedIndexCount; ++position) {
+        app->txtSetTextLanguage(app->txtGetLanguageIndex(position));
+        app->iLanguageIndex_ = position;
+        for (int menu : {MENU_MAIN, MENU_OPTIONS, MENU_HELP, MENU_INGAME, MENU_NEW_GAME, MENU_HIGH_SCORES}) {
+            show(menu);
+            paint();
+            const GameLoop::MenuLayout l = app->menuLayout();
+            EXPECT_GE(l.frameX, 2) << "language " << position << ", menu " << menu;
+            EXPECT_LE(l.frameX + l.frameW, w - 2) << "language " << position << ", menu " << menu;
+            app->fntFontSet(FNT_TEXT);
+            const int bubbleRight = (w - app->iMaxMenuWidth) / 2 + app->iMaxMenuWidth;
+            for (int pos = kMenuFirstItem; pos <= app->menu_[0] - 2; ++pos)
+                EXPECT_LE(app->iMenuXPos_ + app->txtGetStringWidth(app->menuEntryText(pos)), bubbleRight)
+                    << "language " << position << ", menu " << menu << ", item " << pos;
+        }
+        app->fntFontSet(FNT_TEXT);
+        // New game: the values follow the widest label, and the widest value still fits the bubble.
+        show(MENU_NEW_GAME);
+        paint();
+        const int right = (w - app->iMaxMenuWidth) / 2 + app->iMaxMenuWidth;
+        for (int label : {TXT_PLAYER, TXT_DIFFICULTY, TXT_STAGE_SELECT})
+            EXPECT_LE(app->txtGetStringWidth(label), app->menuNewGameLabelWidth()) << position;
+        for (int value = TXT_EASY; value <= TXT_CHALLENGE; ++value) {
+            std::unique_ptr<wchar_t[]> name(app->txtConvertTextToString(value));
+            const std::wstring shown = L" " + std::wstring(name.get());
+            EXPECT_LE(app->iMenuXPos_ + app->menuNewGameLabelWidth() + app->txtGetStringWidth(shown.c_str()), right)
+                << "language " << position << ", difficulty text " << value;
+        }
+        // Options: each value, right-aligned, starts after its label.
+        show(MENU_OPTIONS);
+        paint();
+        struct Item {
+            int label;
+            std::vector<int> values;
+        } items[] = {{TXT_SOUND, {TXT_ON, TXT_OFF}}, {TXT_CONTROLS, {TXT_FOLLOW, TXT_SWIPE, TXT_SLIDER}}};
+        for (const Item& item : items)
+            for (int value : item.values) {
+                std::unique_ptr<wchar_t[]> name(app->txtConvertTextToString(value));
+                const std::wstring shown = L" " + std::wstring(name.get());
+                EXPECT_LE(app->iMenuXPos_ + app->txtGetStringWidth(item.label),
+                          app->menuValueRight() - app->txtGetStringWidth(shown.c_str()))
+                    << "language " << position << ", text " << value;
+            }
+        for (int other = 0; other < app->iTxtLanguagesUsedIndexCount; ++other) {
+            std::unique_ptr<wchar_t[]> name(app->menuLanguageName(other));
+            ASSERT_TRUE(name) << other;
+            const std::wstring shown = L" " + std::wstring(name.get());
+            EXPECT_LE(app->iMenuXPos_ + app->txtGetStringWidth(TXT_LANGUAGE),
+                      app->menuValueRight() - app->txtGetStringWidth(shown.c_str()))
+                << "language " << position << ", name of language " << other;
+        }
+    }
 }

@@ -43,11 +43,7 @@ void GameLoop::menuDoAction(int action)
             menuOpenStore();
         }
         break;
-    case ACT_SOUND:
-        changeSoundOption();
-        saveSettings();
-        computeMenuItemWidth();
-        break;
+    case ACT_SOUND: menuToggleSound(); break;
     case ACT_OPTIONS: menuSet(MENU_OPTIONS); break;
     case ACT_HELP: menuSet(MENU_HELP); break;
     case ACT_QUIT_CONFIRM: menuSet(MENU_QUIT_CONFIRM); break;

@@ -149,6 +149,8 @@ void GameLoop::computeMenuMaxWidth()
         if (menuIcons_[iMenuIndex_][pos] != kMenuNoIcon)
             iMaxMenuIconWidth = max(iMaxMenuIconWidth, icons->getFrameWidth(menuIcons_[iMenuIndex_][pos]) * 12 / 5);
     iMaxMenuWidth += iMaxMenuIconWidth + iMaxMenuIconWidth / 2;
+    // A long title in the wide title font would push the frame and its rings off the screen.
+    iMaxMenuWidth = min(iMaxMenuWidth, m_nScreenWidth - kMenuWidthMargin);
 }
 
 void GameLoop::computeMenuItemWidth()

@@ -15,10 +15,8 @@ void GameLoop::menuUpdate()
         if (iMenuTextRows_ > iMenuMaxTextRows_)
             menuScrollText(-scrollHelpUpdateLines);
     }
-    if (iMenuIndex_ != MENU_SOUND_QUESTION && wasActionPressed(kActSoundOption, kActSoundOption)) {
-        changeSoundOption();
-        saveSettings();
-    }
+    if (iMenuIndex_ != MENU_SOUND_QUESTION)
+        updateSoundOptionAction();
     const int n = menuEntryCount();
     if (wasActionPressed(kActUp, kActUp))
         menuMoveSelection(-1);
@@ -83,9 +81,7 @@ void GameLoop::menuStepValue(int step)
     const int text = menuSelectedText();
     if (iMenuIndex_ == MENU_OPTIONS || iMenuIndex_ == MENU_INGAME) {
         if (text == ITEM_TEXT_SOUND) {
-            changeSoundOption();
-            saveSettings();
-            computeMenuItemWidth();
+            menuToggleSound();
         } else if (text == ITEM_TEXT_TOUCH_MODE) {
             menuStepTouchMode(step);
         } else if (text == ITEM_TEXT_LANGUAGE) {
@@ -99,6 +95,13 @@ void GameLoop::menuStepValue(int step)
         else if (text == ITEM_TEXT_PLAYERS)
             gamePlayers = gamePlayers == 1 ? 2 : 1;
     }
+}
+
+void GameLoop::menuToggleSound()
+{
+    changeSoundOption();
+    saveSettings();
+    computeMenuItemWidth();
 }
 
 void GameLoop::menuStepStage(int step)
