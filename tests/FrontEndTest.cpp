@@ -305,6 +305,14 @@ TEST_F(FrontEnd, RunFromTheFirstFrameToTheExitAndTeardownReleasesEverything)
     EXPECT_EQ(app->m_screenBuffer, nullptr);
     EXPECT_EQ(app->m_GameObject_OrbekLogo, nullptr);
     EXPECT_EQ(app->m_arrAlphaRectBuffer, nullptr);
+    // The texts, fonts, sounds and record store are released too.
+    EXPECT_EQ(app->vTxtStringList_, nullptr);
+    EXPECT_EQ(app->vTxtWordsLanguage_, nullptr);
+    EXPECT_EQ(app->sTxtLastPrecalc_, nullptr);
+    EXPECT_EQ(app->cFntCharList_, nullptr);
+    EXPECT_EQ(app->imFntCurFont_, nullptr);
+    EXPECT_EQ(app->m_pSounds, nullptr);
+    EXPECT_EQ(app->m_pRMSRecordsLength, nullptr);
 }
 
 #include "FrontEndTest.moc"
