@@ -74,7 +74,9 @@ void Widget::startUpdates()
         qDebug("error: updates already active");
         return;
     }
-    if (!isActiveWindow())
+    // A display reported off before the timer first ran, or while the window was inactive, is
+    // not forgotten when the window becomes active.
+    if (!isActiveWindow() || displayOff)
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
@@ -98,6 +100,7 @@ void Widget::stopUpdates()
 
 void Widget::displaySwitched(bool on)
 {
+    displayOff = !on;
     if (on && !updatesActive)
         startUpdates();
     else if (!on && updatesActive)

@@ -18,7 +18,7 @@ public:
     void stopUpdates();
     bool updatesAreActive() const { return updatesActive; }
     // The display (or the desktop's screen saver) switched: off stops the timer, on restarts it
-    // while the window is active.
+    // while the window is active. While the display is off, activation does not restart it.
     void displaySwitched(bool on);
     // The window size the game lays out for, kept whatever the window's size becomes; the
     // logical screen is half of it. Set before startApp.
@@ -46,6 +46,7 @@ private:
     QPoint toHandset(const QPoint& windowPos) const;
 
     bool updatesActive = false;
+    bool displayOff = false;
     QBasicTimer ticker;
     MCE* dbus = nullptr;
     ScreenSaverWatch* screenSaver = nullptr;
