@@ -92,10 +92,12 @@ struct ProbeState {
     bool textPack = false;
     int displaySignals = 0;
     int saverSignals = 0;
+    std::string line; // the answer as it came, for failure messages
 };
 
 inline bool parseProbeState(const QString& line, ProbeState& s)
 {
+    s.line = line.toStdString();
     const QStringList f = line.split(' ');
     if (f.size() != 18 || f[0] != "frames")
         return false;

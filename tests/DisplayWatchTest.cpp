@@ -71,8 +71,8 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     ASSERT_NO_FATAL_FAILURE(startWatched(probe, GetParam().on));
     ProbeState s;
     ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.frames >= kLoadedFrames; }, s));
-    EXPECT_TRUE(s.*GetParam().watching);
-    EXPECT_TRUE(s.timer);
+    EXPECT_TRUE(s.*GetParam().watching) << s.line;
+    EXPECT_TRUE(s.timer) << s.line;
 
     s = sendAndWait(probe, GetParam().off);
     EXPECT_FALSE(s.timer);

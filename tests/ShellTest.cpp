@@ -1,6 +1,10 @@
 // The window, the frame loop, pausing and the phase machine.
 #include "AppFixture.h"
+#include "shell/Mce.h"
+#include "shell/Platform.h"
 #include "shell/Widget.h"
+#include <QKeyEvent>
+#include <QMetaClassInfo>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QImage>
@@ -49,6 +53,30 @@ TEST(WidgetTest, ResizedWindowKeepsTheLogicalScreenAndItsBuffer)
         EXPECT_EQ(g_pGameLoop->m_nScreenHeight, 400);
         EXPECT_EQ(g_pGameLoop->m_screenBuffer, buffer);
     }
+}
+
+TEST(WidgetTest, F11TogglesFullScreenAndReachesNoGameKey)
+{
+    Widget w;
+    w.startApp();
+    for (bool fullScreen : {true, false}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
+        EXPECT_EQ((w.windowState() & Qt::WindowFullScreen) != 0, fullScreen);
+        // Held keys repeat: a repeated press must not toggle back.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&w, &repeat);
+        EXPECT_EQ((w.windowState() & Qt::WindowFullScreen) != 0, fullScreen);
+    }
+    EXPECT_EQ(g_pGameLoop->m_iKeysPressedOld, 0u);
+}
+
+TEST(WidgetTest, DisplayWatcherCarriesTheApplicationsOwnName)
+{
+    const QMetaObject& meta = MCE::staticMetaObject;
+    const int info = meta.indexOfClassInfo("D-Bus Interface");
+    ASSERT_GE(info, 0);
+    EXPECT_STREQ(meta.classInfo(info).value(), Platform::kDBusService);
 }
 
 TEST(WidgetTest, StartUpdatesOnInactiveWindowLeavesTimerStopped)

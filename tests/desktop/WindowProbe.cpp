@@ -7,6 +7,7 @@
 #include "shell/Widget.h"
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -32,6 +33,17 @@ public slots:
     void displaySignal(const QString&) { ++displaySignals; }
     void saverSignal(bool) { ++saverSignals; }
 };
+
+// Every bus message that reached the process before now has been delivered: a signal is handed to
+// each of its receivers in turn, so a counted signal may still be on its way to a watcher. A call
+// answered on the same connection comes after it; then the delivered events are processed.
+void settle()
+{
+    for (QDBusConnection bus : {QDBusConnection::systemBus(), QDBusConnection::sessionBus()})
+        if (bus.isConnected())
+            bus.interface()->isServiceRegistered(Platform::kDBusService);
+    QCoreApplication::processEvents();
+}
 
 void tap(Widget& window)
 {
@@ -70,6 +82,7 @@ int main(int argc, char** argv)
 
     auto answer = [&](const QByteArray& command) {
         if (command == "state") {
+            settle();
             std::printf("frames %d timer %d active %d mce %d saver %d flags %d textpack %d displaysignals %d "
                         "saversignals %d\n",
                         counters.frames, window.updatesAreActive(), window.isActiveWindow(),
