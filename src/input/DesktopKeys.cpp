@@ -1,5 +1,4 @@
-// The desktop keyboard on the handset's codes, so that the keys a desktop player reaches for raise
-// the action bits the game and the menus query.
+// The desktop keyboard on the handset's codes: the keys a desktop player reaches for, as action bits.
 #include "input/HandsetKeys.h"
 #include "shell/GameLoop.h"
 #include <Qt>

@@ -6,7 +6,7 @@
 #include <QDBusMessage>
 #include <QDebug>
 
-ScreenSaverWatch::ScreenSaverWatch(Widget* window) : QObject(window), parent(window)
+ScreenSaverWatch::ScreenSaverWatch(Widget* watched) : QObject(watched), window(watched)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -30,7 +30,7 @@ ScreenSaverWatch::ScreenSaverWatch(Widget* window) : QObject(window), parent(win
 ScreenSaverWatch::~ScreenSaverWatch()
 {
     disconnectSignal();
-    parent = nullptr;
+    window = nullptr;
 }
 
 void ScreenSaverWatch::disconnectSignal()
@@ -43,7 +43,7 @@ void ScreenSaverWatch::disconnectSignal()
     signalConnected = false;
 }
 
-void ScreenSaverWatch::activeChanged(bool active) { parent->displaySwitched(!active); }
+void ScreenSaverWatch::activeChanged(bool active) { window->displaySwitched(!active); }
 
 void ScreenSaverWatch::activeQueryFailed(const QDBusError& e)
 {

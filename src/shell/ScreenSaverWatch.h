@@ -8,7 +8,7 @@ class Widget;
 class ScreenSaverWatch : public QObject {
     Q_OBJECT
 public:
-    explicit ScreenSaverWatch(Widget* parent);
+    explicit ScreenSaverWatch(Widget* watched);
     ~ScreenSaverWatch() override;
     // False without a session bus or screen saver: the window then runs on activation changes alone.
     bool isWatching() const { return signalConnected; }
@@ -20,6 +20,6 @@ public slots:
 private:
     void disconnectSignal();
 
-    Widget* parent = nullptr;
+    Widget* window = nullptr;
     bool signalConnected = false;
 };
