@@ -184,6 +184,20 @@ TEST_P(ModeControlTest, SecondInstanceFindsTheNameTakenAndRunsWithoutWatching)
     QDBusConnection::disconnectFromBus("display-watch-test");
 }
 
+TEST_P(ModeControlTest, AFailedQueryIsReportedAndChangesNothing)
+{
+    WindowProbe probe;
+    ASSERT_NO_FATAL_FAILURE(startWatched(probe, "error"));
+    ASSERT_TRUE(service.waitAsked());
+    ProbeState s;
+    ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.timer && p.frames >= 3; }, s));
+    EXPECT_TRUE(s.mce) << "the watcher still follows the signal";
+    s = sendAndWait(probe, "off");
+    EXPECT_FALSE(s.timer);
+    const QString errors = probe.finish();
+    EXPECT_EQ(errors.count("xxx displayStateError"), 1) << errors.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Mce, ModeControlTest, ::testing::Values(kMce));
 
 TEST(DisplayWatchFallbackTest, WithoutAnyBusTheWindowRunsOnActivationAlone)

@@ -96,7 +96,7 @@ protected:
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
         QDir().mkpath(VYRNOX_SHOT_DIR);
 
-        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1600x1300x24", "-nolisten", "tcp"});
+        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen(), "-nolisten", "tcp"});
         ASSERT_TRUE(xserver.waitForStarted(10000));
         while (!xserver.canReadLine())
             ASSERT_TRUE(xserver.waitForReadyRead(kTimeoutMs)) << "Xvfb named no display";
@@ -116,6 +116,8 @@ protected:
         window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
         ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
     }
+
+    virtual QString screen() const { return "1600x1300x24"; }
 
     void TearDown() override
     {
@@ -244,6 +246,58 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     xdotool({"windowfocus", "--sync", window});
     xdotool({"mousemove", "--window", window, "240", "300", "click", "1"});
     EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-4-resumed")) << "the game did not go on";
+}
+
+// A laptop's screen, lower than the handset's window.
+class SmallScreenWindowTest : public RealWindowTest {
+protected:
+    QString screen() const override { return "1366x768x24"; }
+};
+
+bool allBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != 0xFF000000u)
+                return false;
+    return true;
+}
+
+// The logical region's pixels in a window showing the picture at `picture`, whatever the factor.
+QImage logicalRegion(const QImage& window, const QRect& picture, const QRect& region)
+{
+    return window.copy(picture.x() + region.x() * picture.width() / kLogicalW,
+                       picture.y() + region.y() * picture.height() / kLogicalH,
+                       region.width() * picture.width() / kLogicalW, region.height() * picture.height() / kLogicalH);
+}
+
+TEST_F(SmallScreenWindowTest, StartsAtTheLargestHandsetShapeThatFitsAndClicksStillLand)
+{
+    const QRect picture(0, 0, 460, 768);
+    const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
+    EXPECT_TRUE(geometry.contains("WIDTH=460") && geometry.contains("HEIGHT=768")) << geometry.toStdString();
+
+    // The top bar and the bottom panel are both in view, scaled by a little under two.
+    const QRect topBar(0, 0, kLogicalW, 16), leftButton(10, 350, 45, 35), rightButton(75, 350, 45, 35);
+    QImage idleShot;
+    ASSERT_TRUE(waitForShot(
+        [&](const QImage& s) {
+            idleShot = s;
+            return s.size() == picture.size() && !allBlack(logicalRegion(s, picture, topBar))
+                   && !allBlack(logicalRegion(s, picture, leftButton));
+        },
+        "small-1-start"));
+
+    const QPoint press(kLeftButton.x() * picture.width() / kLogicalW, kLeftButton.y() * picture.height() / kLogicalH);
+    xdotool({"mousemove", "--window", window, QString::number(press.x()), QString::number(press.y()), "mousedown", "1"});
+    EXPECT_TRUE(waitForShot(
+        [&](const QImage& s) {
+            return logicalRegion(s, picture, leftButton) != logicalRegion(idleShot, picture, leftButton)
+                   && logicalRegion(s, picture, rightButton) == logicalRegion(idleShot, picture, rightButton);
+        },
+        "small-2-button-held"))
+        << "the press did not land on the left button alone";
+    xdotool({"mouseup", "1"});
 }
 
 } // namespace

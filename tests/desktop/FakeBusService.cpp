@@ -3,6 +3,7 @@
 #include "shell/Platform.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QSocketNotifier>
 #include <cstdio>
@@ -17,8 +18,9 @@ void announceQuery()
     std::fflush(stdout);
 }
 
-// The mode-control service's request object: answers the display-state query.
-class FakeMceRequest : public QObject {
+// The mode-control service's request object: answers the display-state query, or fails it when
+// the state is "error".
+class FakeMceRequest : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.nokia.mce.request")
 public:
@@ -27,6 +29,8 @@ public slots:
     QString get_display_status()
     {
         announceQuery();
+        if (state == "error")
+            sendErrorReply(QDBusError::Failed, "the display state is unknown");
         return state;
     }
 };
@@ -54,7 +58,7 @@ public slots:
 } // namespace
 
 // usage: vyrnox-fake-bus-service mce|screensaver INITIAL-STATE ADDRESS
-// The state lines are "on", "off", "dimmed" for mce and "1", "0" for the screen saver; after each
+// The state lines are "on", "off", "dimmed" (or "error", failing the query) for mce and "1", "0" for the screen saver; after each
 // signal the service prints "sent STATE", and "asked" when it answers a query.
 int main(int argc, char** argv)
 {
