@@ -24,20 +24,8 @@ const Watched kScreenSaver{"screensaver", false, "0", "1", &ProbeState::saver, &
 // Frames enough for the start-up loading to be over.
 constexpr int kLoadedFrames = 15;
 
-class BusFixture {
-protected:
-    bool startBus()
-    {
-        if (!PrivateBus::available())
-            return false;
-        return bus.start();
-    }
-    QString home() const { return homeDir.path(); }
-    PrivateBus bus;
-    QTemporaryDir homeDir;
-};
-
-class DisplayWatchTest : public ::testing::TestWithParam<Watched>, public BusFixture {
+// A private bus, a stand-in for the watched service on it, and a home folder for the windows.
+class DisplayWatchTest : public ::testing::TestWithParam<Watched> {
 protected:
     void SetUp() override
     {
@@ -62,6 +50,9 @@ protected:
             << "the window never received " << state.toStdString();
         return s;
     }
+    QString home() const { return homeDir.path(); }
+    PrivateBus bus;
+    QTemporaryDir homeDir;
     FakeService service;
 };
 
