@@ -6,6 +6,7 @@
 #include <QDBusConnectionInterface>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,12 @@ struct Watched {
 };
 const Watched kMce{"mce", true, "on", "off", &ProbeState::mce, &ProbeState::displaySignals};
 const Watched kScreenSaver{"screensaver", false, "0", "1", &ProbeState::saver, &ProbeState::saverSignals};
+// Test names and messages show the service's kind.
+void PrintTo(const Watched& w, std::ostream* os) { *os << w.kind; }
+std::string watchedName(const ::testing::TestParamInfo<Watched>& info)
+{
+    return info.param.systemBus ? "ModeControl" : "ScreenSaver";
+}
 
 // Frames enough for the start-up loading to be over.
 constexpr int kLoadedFrames = 15;
@@ -125,10 +132,7 @@ TEST_P(DisplayWatchTest, OffAtStartIsAnsweredToTheFirstQuery)
     EXPECT_TRUE(s.timer);
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, DisplayWatchTest, ::testing::Values(kMce, kScreenSaver),
-                         [](const ::testing::TestParamInfo<Watched>& info) {
-                             return std::string(info.param.systemBus ? "ModeControl" : "ScreenSaver");
-                         });
+INSTANTIATE_TEST_SUITE_P(Services, DisplayWatchTest, ::testing::Values(kMce, kScreenSaver), watchedName);
 
 class ModeControlTest : public DisplayWatchTest {};
 
@@ -189,7 +193,7 @@ TEST_P(ModeControlTest, AFailedQueryIsReportedAndChangesNothing)
     EXPECT_EQ(errors.count("xxx displayStateError"), 1) << errors.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Mce, ModeControlTest, ::testing::Values(kMce));
+INSTANTIATE_TEST_SUITE_P(Mce, ModeControlTest, ::testing::Values(kMce), watchedName);
 
 TEST(DisplayWatchFallbackTest, WithoutAnyBusTheWindowRunsOnActivationAlone)
 {
