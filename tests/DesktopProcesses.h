@@ -1,5 +1,6 @@
 // Processes of the desktop tests: a private message bus, line-driven helpers and the state the window probe reports.
 #pragma once
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -136,7 +137,9 @@ public:
     // Asks until done holds; false after timeoutMs. `last` keeps the last answer.
     bool waitFor(const std::function<bool(const ProbeState&)>& done, ProbeState& last, int timeoutMs = 30000)
     {
-        for (int waited = 0; waited < timeoutMs; waited += 10) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
             last = state();
             if (last.frames >= 0 && done(last))
                 return true;

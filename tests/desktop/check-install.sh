@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build into a fresh prefix, checks what lands where, and runs the desktop validators.
 set -euo pipefail
+# usage: check-install.sh BUILD-DIR [CMAKE]
 build=$1
+cmake=${2:-cmake}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" > /dev/null
+"$cmake" --install "$build" --prefix "$prefix" > /dev/null
 
 app=net.orbek.vyrnox
 [ -x "$prefix/bin/vyrnox" ] || { echo "bin/vyrnox is missing or not executable"; exit 1; }
