@@ -1,5 +1,4 @@
-// The display watchers in a running window: the mode-control service on the system bus and the
-// screen saver on the session bus, each played by a stand-in on a private bus of the test's own.
+// The display watchers in a running window, against stand-in services on the test's own private bus.
 #include "DesktopProcesses.h"
 #include "shell/Platform.h"
 #include <QDBusConnection>

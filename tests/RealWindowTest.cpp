@@ -1,5 +1,4 @@
-// The real game in a real X server: a resized window keeps its whole picture and clicks land through
-// the scale; losing the focus stops the game and it goes on once the focus and a click are back.
+// The real game in an X server: resized windows, clicks through the scale, and focus loss.
 #include "SimProcess.h"
 #include "XwdImage.h"
 #include <QDir>

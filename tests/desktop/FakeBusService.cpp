@@ -1,5 +1,4 @@
-// Stand-ins for the platform's services on a private bus: the handset's mode-control service or the
-// desktop's screen saver. Each line on standard input sets the state and sends the change signal.
+// Stand-ins on a private bus for the handset's mode-control service or the desktop's screen saver.
 #include "shell/Platform.h"
 #include <QCoreApplication>
 #include <QDBusConnection>

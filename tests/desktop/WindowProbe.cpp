@@ -1,5 +1,4 @@
-// The game's window as it starts on a desktop, on the offscreen platform and the real frame timer,
-// answering questions about its state on standard input, one line each, for the bus tests.
+// The game's window on the real frame timer, answering the bus tests' questions about its state.
 #include "shell/GameLoop.h"
 #include "shell/Mce.h"
 #include "shell/Platform.h"
