@@ -310,6 +310,27 @@ TEST_F(PlayerTest, OneShotPerTouchAndAtMostTwoInFlight)
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 3);
 }
 
+TEST_F(PlayerTest, EachPressOfTheSpaceKeyFires)
+{
+    // One frame as run() sees the keys: presses latched, the update, the per-frame mask cleared.
+    auto keyFrame = [&] {
+        app->inpLatchPresses();
+        step();
+        app->inpUpdateAfterRun();
+    };
+    app->stylusReleasedGuard = true;
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
+    keyFrame(); // held
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
+    // No finger was lifted in between: the key's own release re-arms the guard.
+    app->inpDesktopKeyReleased(Qt::Key_Space);
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 2);
+}
+
 TEST_F(PlayerTest, ShotDirectionFollowsTheSpin)
 {
     const int expected[25] = {0, 0, 0, 7, 7, 7, 6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 0};

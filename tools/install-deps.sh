@@ -8,6 +8,7 @@ packages=(
   libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libpng-dev libgtest-dev
+  desktop-file-utils appstream xvfb xdotool x11-apps
 )
 
 missing=()
