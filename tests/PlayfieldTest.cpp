@@ -149,3 +149,31 @@ TEST_F(PlayfieldFixture, StarsWrapIntoTheScreenBothWays)
         EXPECT_EQ(litPixels(0, 0, W(), H()), 1);
     }
 }
+
+TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
+{
+    app->initStars();
+    ASSERT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    auto field = [&] {
+        buffer()->fill(0xFF000000u);
+        g->setClip(0, 0, W(), H());
+        app->drawOverlay(g, -1);
+        return buffer()->copy();
+    };
+    // 8H passes move the field by 16H pixels and the twinkle by 16H: both back where they began.
+    for (int dir : {1, -1}) {
+        dg(DG_STAR_DIR) = dir;
+        dg(DG_STAR_SCROLL) = 0;
+        dg(DG_STAR_TWINKLE) = 0;
+        const QImage first = field();
+        for (int pass = 2; pass <= 8 * H(); ++pass) {
+            field();
+            ASSERT_GE(dg(DG_STAR_SCROLL), 0) << "dir " << dir << " pass " << pass;
+            ASSERT_LT(dg(DG_STAR_SCROLL), H()) << "dir " << dir << " pass " << pass;
+            ASSERT_GE(dg(DG_STAR_TWINKLE), 0) << "dir " << dir << " pass " << pass;
+            ASSERT_LT(dg(DG_STAR_TWINKLE), 16) << "dir " << dir << " pass " << pass;
+        }
+        EXPECT_EQ(field(), first) << "dir " << dir;
+    }
+}
