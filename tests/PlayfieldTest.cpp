@@ -177,3 +177,30 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
         EXPECT_EQ(field(), first) << "dir " << dir;
     }
 }
+
+TEST_F(PlayfieldFixture, DrawObjectPaintsTheGameSpritesFrameForAnId)
+{
+    // Nine frames for each 25 ids: the pose for r = 0, then r / 3 + 1, and r = 24 back to the pose.
+    struct Case {
+        int id, frame;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {11, 4}, {21, 8}, {23, 8}, {24, 0},
+                 {25, 9}, {26, 10}, {49, 9}, {50, 18}, {73, 26}, {74, 18}, {299, 99}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameLoop::objectFrameForId(c.id), c.frame) << "id " << c.id;
+
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    Sprodel* game = app->m_SpritesList[6];
+    for (int id : {1, 26, 299}) {
+        buffer()->fill(0xFF000000u);
+        g->setClip(0, 0, W(), H());
+        game->paintFrame(g, GameLoop::objectFrameForId(id), 60, 70, 0);
+        const QImage expected = buffer()->copy();
+        ASSERT_GT(litPixels(60, 70, sh(), sh()), 0) << "id " << id;
+        buffer()->fill(0xFF000000u);
+        app->drawObject(g, id, 60, 70);
+        EXPECT_EQ(buffer()->copy(), expected) << "id " << id;
+    }
+    buffer()->fill(0xFF000000u);
+    app->drawObject(g, -1, 60, 70);
+    EXPECT_EQ(litPixels(0, 0, W(), H()), 0);
+}

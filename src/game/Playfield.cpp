@@ -7,6 +7,7 @@
 namespace {
 enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6, SPRITE_PANELS = 16 };
 enum { FRAME_BULLET = 0, FRAME_FIRST_SHOT = 1, FRAME_BEAM = 44, STAR_COUNT = 128 };
+enum { OBJECT_IDS_PER_KIND = 25, OBJECT_FRAMES_PER_ID_KIND = 9 };
 // A star blinks on bit 3 of y + twinkle, so the twinkle repeats every 16 counts.
 enum { STAR_TWINKLE_STEP = 2, STAR_TWINKLE_PERIOD = 16, STAR_SCROLL_STEP = 2 };
 
@@ -101,6 +102,21 @@ void GameLoop::paintStars(Graphics* g)
         g->setColor(data_star[i][2]);
         g->drawLine(x, sy, x, sy);
     }
+}
+
+int GameLoop::objectFrameForId(int id)
+{
+    // 25 ids per kind over 9 frames: the pose frame, then one frame for each three ids.
+    const int r = id % OBJECT_IDS_PER_KIND;
+    const int k = r == 0 ? 0 : r / 3 + 1;
+    return id / OBJECT_IDS_PER_KIND * OBJECT_FRAMES_PER_ID_KIND + (k < OBJECT_FRAMES_PER_ID_KIND ? k : 0);
+}
+
+void GameLoop::drawObject(Graphics* g, int id, int x, int y)
+{
+    if (id < 0 || !m_SpritesList || !m_SpritesList[SPRITE_GAME])
+        return;
+    m_SpritesList[SPRITE_GAME]->paintFrame(g, objectFrameForId(id), x, y, 0);
 }
 
 void GameLoop::paintPlayfieldLayer(Graphics* g)
