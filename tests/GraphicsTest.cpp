@@ -115,6 +115,7 @@ TEST(GraphicsTest, DrawRgbRejectsBlocksOutsideItsData)
     g->drawRGB(block.data(), 16, 0, 4, 0, 0, 4, 5, false); // one row too many
     g->drawRGB(block.data(), 16, 16, 4, 0, 0, 1, 1, false); // offset at the end
     g->drawRGB(block.data(), 16, 0, -4, 0, 0, 4, 2, false); // runs upwards before the start
+    g->drawRGB(block.data(), 16, 14, -4, 0, 0, 4, 2, false); // runs upwards, its first row past the end
     g->drawRGB(nullptr, 16, 0, 4, 0, 0, 4, 4, false);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
