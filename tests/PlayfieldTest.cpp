@@ -2,6 +2,7 @@
 #include "GameFixture.h"
 #include "sprites/Sprodel.h"
 #include <QImage>
+#include <numeric>
 
 namespace {
 class PlayfieldFixture : public GameFixture {
@@ -161,14 +162,16 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
         app->drawOverlay(g, -1);
         return buffer()->copy();
     };
-    // 8H passes move the field by 16H pixels and the twinkle by 16H: both back where they began.
+    // Passes of 2 pixels and 2 twinkle counts that bring both back where they began: a whole
+    // screen height of scrolling, and a multiple of the twinkle's 16.
+    const int passes = std::lcm(H() / std::gcd(H(), 2), 8);
     for (int dir : {1, -1}) {
         dg(DG_STAR_DIR) = dir;
         dg(DG_STAR_SCROLL) = 0;
         dg(DG_STAR_TWINKLE) = 0;
         const QImage first = field();
-        for (int pass = 2; pass <= 8 * H(); ++pass) {
-            field();
+        for (int pass = 2; pass <= passes; ++pass) {
+            app->drawOverlay(g, -1);
             ASSERT_GE(dg(DG_STAR_SCROLL), 0) << "dir " << dir << " pass " << pass;
             ASSERT_LT(dg(DG_STAR_SCROLL), H()) << "dir " << dir << " pass " << pass;
             ASSERT_GE(dg(DG_STAR_TWINKLE), 0) << "dir " << dir << " pass " << pass;
