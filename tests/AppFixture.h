@@ -4,6 +4,7 @@
 #include "graphics/Image.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
+#include <QSettings>
 #include <gtest/gtest.h>
 
 class AppFixture : public ::testing::Test {
@@ -11,6 +12,8 @@ protected:
     void SetUp() override
     {
         appClockUseFixed(1000);
+        // Every test starts as a first start, whatever the tests before it saved.
+        QSettings("Orbek", "Vyrnox").clear();
         g_pGameLoop = new GameLoop(480, 800);
         app = g_pGameLoop;
         app->initAppData();

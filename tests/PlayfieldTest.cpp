@@ -15,6 +15,8 @@ protected:
         // No stars, so that every lit pixel comes from what a test puts on the field.
         for (auto& star : app->data_star)
             star[0] = star[1] = star[2] = 0;
+        // No message either.
+        dg(DG_BANNER_TIMER) = -1;
     }
 
     QImage* buffer() { return static_cast<QImage*>(app->m_screenBuffer->getQImage()); }
@@ -30,8 +32,12 @@ protected:
                     ++lit;
         return lit;
     }
-    // The playfield between the top bar and the ship row, where only the test's objects show.
-    int litInField() { return litPixels(0, 40, W(), 200); }
+    // The playfield between the score panel and the ship row, where only the test's objects show.
+    int litInField()
+    {
+        const int top = app->topBarHeight() + 2 * app->FONT_MENU_HEIGHT;
+        return litPixels(0, top, W(), 240 - top);
+    }
 };
 } // namespace
 

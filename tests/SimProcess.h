@@ -2,6 +2,7 @@
 #pragma once
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 struct SimRun {
@@ -9,9 +10,11 @@ struct SimRun {
     QString errors;
 };
 
-inline SimRun runSim(const QStringList& args)
+inline SimRun runSim(const QStringList& args,
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess sim;
+    sim.setProcessEnvironment(env);
     sim.start(VYRNOX_SIM, args);
     sim.waitForFinished(120000);
     return {sim.exitCode(), QString::fromUtf8(sim.readAllStandardError())};

@@ -1,11 +1,19 @@
-// Test entry: one QApplication on the offscreen platform for every test of the suite.
+// Test entry: one QApplication on the offscreen platform for every test of the suite, in a home of its own.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The game saves its settings as it plays: every run of the suite gets a fresh home for them,
+    // set before the settings store first looks for its folder.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -7,7 +7,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext"}
+wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_settings"}
 targets=
 for target in $wanted; do
     if [ -f "$root/tests/fuzz/$target.cpp" ]; then
@@ -31,9 +31,21 @@ if [ -z "$(ls -A "$build/corpus-fuzz_png")" ] && [ -z "$(ls -A "$build/corpus-fu
     python3 "$root/tools/fuzz-seeds/make_seeds.py" "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 fi
 
+# The settings target starts from one good record: its length 1000, then marker 44 and the fields.
+mkdir -p "$build/corpus-fuzz_settings"
+if [ -z "$(ls -A "$build/corpus-fuzz_settings")" ]; then
+    python3 -c 'import struct, sys
+open(sys.argv[1], "wb").write(struct.pack("<i", 1000) + bytes([44, 1, 3]) + struct.pack("<5i", 12, 70000, 140000, 210000, 2) + bytes(977))' \
+        "$build/corpus-fuzz_settings/record"
+fi
+
 for target in $targets; do
     corpus="$build/corpus-$target"
     mkdir -p "$corpus"
+    # Targets that know valid inputs of their formats write them into an empty corpus.
+    if [ -z "$(ls -A "$corpus")" ]; then
+        (cd "$build" && VYRNOX_FUZZ_SEEDS="$corpus" "./$target" -runs=0 >/dev/null 2>&1) || true
+    fi
     log="$build/$target.log"
     echo "== $target: ${seconds}s, corpus $corpus, log $log"
     status=0

@@ -10,8 +10,10 @@ void GameLoop::UpdateLevelAndObjects()
     if (!data_game || data_game[DG_STATE] == GS_NOT_READY)
         return;
     updateFireInput();
-    if (wasActionPressed(0x800, 0x800))
+    if (wasActionPressed(0x800, 0x800)) {
         changeSoundOption();
+        saveSettings();
+    }
     if (wasActionPressed(0x1000, 0x1000))
         openIngameMenu();
     // Kept to 31 bits; counted unsigned so that the wrap is defined.

@@ -49,29 +49,11 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
         drawOverlay(g, 4);
         drawOverlay(g, 7);
     }
-    // The results screen of state 2 is drawn with the messages, which come with the fonts.
+    if (state == GS_RESULTS)
+        paintResults(g);
     if (enemy) {
         drawOverlay(g, 4);
         paintTouchScreen(g);
-    }
-}
-
-void GameLoop::drawOverlay(Graphics* g, int mode)
-{
-    switch (mode) {
-    case -1:
-        paintStarField(g);
-        break;
-    case 4:
-        paintPlayfieldLayer(g);
-        paintScorePanel(g);
-        break;
-    case 5:
-        paintScorePanel(g);
-        break;
-    default:
-        // The sound icon (3) and the loading bar (0) are text-screen layers that come with the fonts.
-        break;
     }
 }
 
@@ -188,11 +170,4 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
         obj[OBJ_VISIBLE] = keepVisible;
     }
     g->setClip(0, 0, W, H);
-}
-
-void GameLoop::paintScorePanel(Graphics*)
-{
-    // The overlay tests for an extra ship each time it draws the score; the score's text
-    // itself comes with the fonts.
-    checkExtraShip();
 }

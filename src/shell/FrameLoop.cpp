@@ -28,6 +28,7 @@ bool GameLoop::initAppData()
     m_pRM = new ResourceManager();
     inpInit();
     iAppFlags_ = 1;
+    savInitSaveModule();
     gameInit();
     setCurrentPhase(PHASE_INIT);
     iAppFlags_ |= 4;
@@ -103,8 +104,12 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 void GameLoop::freeAppData()
 {
     gameDestroy();
+    txtTextModuleUninit();
+    fntFontUninit();
     delete m_pRM;
     m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
+    fntFreeCharLibrary();
+    savReleaseSaveModule();
 }

@@ -2,11 +2,14 @@
 #pragma once
 #include "shell/Types.h"
 
+class ByteArrayStream;
 class Graphics;
 class Image;
+class ImageExt;
 class QPainter;
 class ResourceManager;
 class Sprodel;
+struct FNT_STRING_FORMAT;
 
 // Phases of the application (the phase machine selects update and paint by these).
 enum {
@@ -44,6 +47,8 @@ public:
 #include "game/ScoringMembers.inc"
 #include "game/ControlsMembers.inc"
 #include "game/PlayfieldMembers.inc"
+#include "text/FontMembers.inc"
+#include "text/TextMembers.inc"
 };
 
 extern GameLoop* g_pGameLoop;

@@ -3,6 +3,7 @@
 #include "resources/ResourceManager.h"
 #include "shell/GameLoop.h"
 #include "sprites/Sprodel.h"
+#include "text/FontIds.h"
 #include <QDebug>
 #include <memory>
 
@@ -25,14 +26,37 @@ bool GameLoop::updateInitApp()
     case 0:
         initAudio();
         break;
+    case 1:
+        loadFonts();
+        break;
+    case 5:
+        loadSettings();
+        break;
     case 7:
         loadSpriteSets();
         break;
+    case 8:
+        txtTextModuleInit();
+        txtLoadLanguageIndex();
+        txtSetTextLanguage(iTxtStartLanguage_);
+        txtTextPackLoad(0);
+        break;
     default:
-        // Steps 1 (fonts), 2 (menus), 5 (settings) and 8 (texts) come with their modules.
+        // Step 2 (menus) comes with its module.
         break;
     }
     return updateLoading();
+}
+
+void GameLoop::loadFonts()
+{
+    fntFontInit();
+    fntFontLoad(FNT_TEXT);
+    fntFontSet(FNT_TEXT);
+    FONT_TEXT_HEIGHT = FONT_MENU_HEIGHT = iFntFontHeight_;
+    fntFontLoad(FNT_TITLE);
+    fntFontSet(FNT_TITLE);
+    FONT_TITLE_HEIGHT = iFntFontHeight_;
 }
 
 void GameLoop::loadSpriteSets()

@@ -1,6 +1,8 @@
 // The phase machine: requests applied after the update, and the per-phase update and paint dispatch.
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
+#include "text/FontIds.h"
+#include "text/TextIds.h"
 
 void GameLoop::setCurrentPhase(int new_phase)
 {
@@ -72,4 +74,6 @@ void GameLoop::appPaintPause(Graphics* rG)
     rG->setClip(0, 0, m_nScreenWidth, m_nScreenHeight);
     rG->setColor(0);
     rG->fillRect(0, 0, m_nScreenWidth, m_nScreenHeight);
+    fntFontSet(FNT_TEXT);
+    txtDrawTextInBox(rG, TXT_PAUSED, 5, 0, m_nScreenWidth - 10, m_nScreenHeight - 20, 0, HCENTER | VCENTER);
 }

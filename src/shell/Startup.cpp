@@ -1,6 +1,7 @@
 // Start-up set-up of the game's working state before the first frame, and its teardown.
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
+#include "text/FontIds.h"
 
 namespace {
 template <typename T> T** allocRows(int rows, int columns)
@@ -72,4 +73,6 @@ void GameLoop::gameDestroy()
     delete[] nTouchButtonK;
     nTouchButtonK = nullptr;
     nTouchButtonCount = 0;
+    fntFontUnload(FNT_TEXT);
+    fntFontUnload(FNT_TITLE);
 }

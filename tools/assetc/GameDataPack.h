@@ -16,12 +16,13 @@ bool readGameDataSource(const std::string& assetsDir, GameDataSource& out);
 Bytes encodeGameData(const GameDataSource& source);
 
 // The logical screen the paths are designed and previewed on, and its layout at the sizes of
-// the game's art: the ship cell, the bottom panel and the badge above it, the menu font's line.
+// the game's art: the ship cell, the bottom panel and the badge above it, the menu font's line
+// (the text font's height, read from its source).
 struct DesignScreen {
     int width = 240;
     int height = 400;
     int cell = 16;
-    int fontMenuHeight = 12;
+    int fontMenuHeight = 0;
     int playerRowY = 400 - 16 - 16 - 66 - 35;
 };
 

@@ -1,5 +1,6 @@
 // Plots of the flight paths as built on the design screen: entries, attacks and challenging stages.
 #include "GameDataPack.h"
+#include "FontPack.h"
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -77,9 +78,10 @@ int lowestY(const std::vector<short>& steps)
     return lowest;
 }
 
-Design layOut(const GameDataSource& src)
+Design layOut(const GameDataSource& src, int fontMenuHeight)
 {
     Design d;
+    d.screen.fontMenuHeight = fontMenuHeight;
     const DesignScreen& s = d.screen;
     d.offset = (s.width - DESIGN_WIDTH) / 2;
     const auto& home = src.tables[GT_OBJECT_HOME];
@@ -408,8 +410,10 @@ bool previewGameData(const std::string& assetsDir, const std::string& previewDir
     if (!QDir(QString::fromStdString(assetsDir + "/game")).exists())
         return true;
     GameDataSource source;
-    if (!readGameDataSource(assetsDir, source))
+    // The formation sits below the menu line, whose height is the text font's (font 0).
+    std::vector<FontSource> fonts;
+    if (!readGameDataSource(assetsDir, source) || !readFontSources(assetsDir, kFontCount, fonts))
         return false;
-    const Design design = layOut(source);
+    const Design design = layOut(source, fonts[0].height);
     return entryPlots(design, previewDir) && attackPlots(design, previewDir) && challengePlots(design, previewDir);
 }

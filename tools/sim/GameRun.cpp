@@ -8,8 +8,10 @@
 
 bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
 {
-    // The runner skips the screens before the new-game menu: loading runs in one go.
+    // The runner skips the screens before the new-game menu: loading runs in one go, in the
+    // loading phase, so that the steps behave as they do there (loading the sound option is silent).
     game.initLoading(PHASE_LOADING, 10);
+    game.applyCurrentPhase();
     while (!game.updateInitApp()) {
     }
     game.gameDifficulty = start.difficulty;
@@ -32,6 +34,23 @@ QString gameTraceColumns(const GameLoop& game)
     for (int index : {DG_STATE, DG_PLAYER_STATE, DG_LEVEL, DG_SCORE, DG_LIVES, DG_REMAINING, DG_DIVERS})
         columns += '\t' + QString::number(game.data_game ? game.data_game[index] : 0);
     return columns;
+}
+
+bool dumpSettings(const GameLoop& game, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    QTextStream out(&file);
+    out << "soundOption " << game.soundOption << '\n'
+        << "iLanguageIndex_ " << game.iLanguageIndex_ << '\n'
+        << "gameMaxLevel " << game.gameMaxLevel << '\n'
+        << "gameHighscoreEasy " << game.gameHighscoreEasy << '\n'
+        << "gameHighscoreNormal " << game.gameHighscoreNormal << '\n'
+        << "gameHighscoreOriginal " << game.gameHighscoreOriginal << '\n'
+        << "touchMode " << game.touchMode << '\n';
+    out.flush();
+    return file.error() == QFile::NoError;
 }
 
 bool dumpGame(const GameLoop& game, const QString& path)

@@ -1,4 +1,4 @@
-// The runner's view of a game: starting one as the new-game menu does, trace columns and record dumps.
+// The runner's view of a game: starting one as the new-game menu does, trace columns, record and settings dumps.
 #pragma once
 #include <QString>
 
@@ -17,6 +17,10 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error);
 // The game columns of a trace line, each with a leading tab.
 QString gameTraceHeader();
 QString gameTraceColumns(const GameLoop& game);
+
+// Writes the values the settings record keeps, one `NAME VALUE` line each, named as the game's
+// members. False when the file cannot be written.
+bool dumpSettings(const GameLoop& game, const QString& path);
 
 // Writes `dg INDEX VALUE` for the whole record, then `obj SLOT v0 .. v33`, `bullet ROW ..` and
 // `effect ROW ..` lines. False when the file cannot be written.

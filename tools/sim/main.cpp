@@ -28,12 +28,13 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, home;
+    std::string inputPath, tracePath, home, settingsDump;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
+    int language = -1;  // -1: the game's own choice
     bool bot = false;
     uint32_t botSeed = 0;
 };
@@ -46,8 +47,8 @@ struct Options {
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--bot SEED] "
-    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]...";
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--language ID] [--bot SEED] "
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -93,6 +94,8 @@ Options parseOptions(int argc, char** argv)
             if (eq == std::string::npos || eq + 1 == v.size())
                 fail("bad dump '" + v + "', expected FRAME=PATH");
             o.dumps.emplace(parsePositive(v.substr(0, eq), "dump frame"), v.substr(eq + 1));
+        } else if (arg == "--dump-settings") {
+            o.settingsDump = value();
         } else if (arg == "--start-game") {
             o.startGame = true;
         } else if (arg == "--difficulty") {
@@ -115,6 +118,11 @@ Options parseOptions(int argc, char** argv)
             o.touchMode = parsePositive(value(), "touch mode");
             if (o.touchMode > 2)
                 fail("bad touch mode " + std::to_string(o.touchMode) + ", expected 0 (follow), 1 (swipe) or 2 (slider)");
+        } else if (arg == "--language") {
+            o.language = parsePositive(value(), "language");
+            if (o.language > 4)
+                fail("bad language " + std::to_string(o.language) +
+                     ", expected 0 (English), 1 (French), 2 (Italian), 3 (German) or 4 (Spanish)");
         } else if (arg == "--bot") {
             o.bot = true;
             o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
@@ -218,6 +226,9 @@ int main(int argc, char** argv)
     Widget widget;
     widget.resize(options.width, options.height);
     widget.startApp();
+    // Loading, which runs after this, selects the text language.
+    if (options.language >= 0)
+        g_pGameLoop->iTxtStartLanguage_ = options.language;
     if (options.startGame) {
         QString error;
         if (!startGameNow(*g_pGameLoop, options.start, error))
@@ -253,5 +264,7 @@ int main(int argc, char** argv)
                 fail("cannot write dump '" + it->second + "'");
         appClockAdvance(Widget::kFrameIntervalMs);
     }
+    if (!options.settingsDump.empty() && !dumpSettings(*g_pGameLoop, QString::fromStdString(options.settingsDump)))
+        fail("cannot write settings dump '" + options.settingsDump + "'");
     return 0;
 }
