@@ -80,11 +80,11 @@ protected:
     }
 
     // The game's own environment: the test's display, a scratch home, and nothing that chooses
-    // the platform or its GL integration for it.
+    // the platform or its GL integration for it or silences the debug lines the test reads.
     QProcessEnvironment gameEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* key : {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY"})
+        for (const char* key : {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY", "QT_LOGGING_RULES"})
             env.remove(key);
         env.insert("DISPLAY", display);
         const QString h = home.path();
