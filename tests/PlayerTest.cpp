@@ -381,6 +381,21 @@ TEST_F(PlayerTest, FreedShipWaitsForTheAttackersThenDocksBesideThePlayer)
     EXPECT_EQ(ship[OBJ_X], dg(DG_PLAYER_X) + sh() - 1); // the partner keeps beside the player
 }
 
+TEST_F(PlayerTest, DockingDuringAPauseKeepsTheStateThePauseReturnsTo)
+{
+    // The pause before play resumes: docking restarts its 55 frames and play still follows.
+    dg(DG_NEXT_STATE) = GS_PLAY;
+    freeShip();
+    ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) == PS_DOCKING; }, 300), 0);
+    ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) != PS_DOCKING; }, 300), 0);
+    ASSERT_EQ(dg(DG_PLAYER_STATE), PS_CONTROL);
+    EXPECT_EQ(dg(DG_STATE), GS_PAUSE);
+    EXPECT_EQ(dg(DG_STATE_TIMER), 54);
+    EXPECT_EQ(dg(DG_NEXT_STATE), GS_PLAY);
+    EXPECT_EQ(stepUntil([&] { return dg(DG_STATE) != GS_PAUSE; }, 100), 55);
+    EXPECT_EQ(dg(DG_STATE), GS_PLAY);
+}
+
 TEST_F(PlayerTest, FreedShipDocksAsSoonAsNoAttackerIsOutAndItIsUpright)
 {
     int* ship = freeShip();
