@@ -1,5 +1,6 @@
-// A game object on a fixed clock, set up as the window's start-up does, for tests that drive frames.
+// A game object on a fixed clock, set up as the window's start-up does, with test sound voices, for tests that drive frames.
 #pragma once
+#include "FakeSound.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "shell/Clock.h"
@@ -18,6 +19,9 @@ protected:
         app = g_pGameLoop;
         app->initAppData();
         app->UpdateWindow(480, 800);
+        // The game's sounds play on test voices; tests of the media framework make their own.
+        sound = new FakeBackend();
+        app->m_pSoundBackend = sound;
     }
     void TearDown() override
     {
@@ -32,4 +36,5 @@ protected:
         appClockAdvance(62);
     }
     GameLoop* app = nullptr;
+    FakeBackend* sound = nullptr; // owned by app
 };

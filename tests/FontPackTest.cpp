@@ -263,6 +263,11 @@ TEST_F(ShippedFontPackage, FontsHaveTheirMetricsInksAndCharacters)
         EXPECT_GT(fonts[f].baseline, 0) << "font " << f;
         EXPECT_LT(fonts[f].baseline, fonts[f].height) << "font " << f;
     }
+    // Every glyph of the text font, accents and descenders included, lies inside its line.
+    for (const auto& entry : fonts[0].glyphs) {
+        EXPECT_LE(entry.second.base, fonts[0].baseline) << "glyph " << entry.first;
+        EXPECT_LE(entry.second.height - entry.second.base, fonts[0].height - fonts[0].baseline) << "glyph " << entry.first;
+    }
     // The HUD and menus pick inks 0 to 3 by number: white, red, green-cyan, yellow.
     const std::vector<std::vector<uint32_t>> inks = {
         {0xFF00FF, 0xFFFFFF}, {0xFF00FF, 0xFF0000}, {0xFF00FF, 0x00FFDE}, {0xFF00FF, 0xFFFF00}};
@@ -361,7 +366,11 @@ TEST_F(FontCompiler, FixtureCompilesToSevenElements)
     ASSERT_TRUE(readDescriptor(elements[1], text));
     ASSERT_TRUE(readDescriptor(elements[3], title));
     EXPECT_EQ(text.glyphs.size(), 16u);
-    EXPECT_EQ(title.height, 8); // 5 rows, the even ones doubled
+    EXPECT_EQ(title.height, 7); // 5 rows, the odd ones doubled
+    EXPECT_EQ(title.glyphs[13].width, 6); // the E's 3 columns, its outline on both sides and its shadow
+    Font titlePicture;
+    ASSERT_TRUE(readPicture(elements[4], titlePicture));
+    EXPECT_EQ(titlePicture.rgb, (std::vector<std::vector<uint32_t>>{{0xFF00FF, 0x000000, 0x254928, 0xFFFF00, 0xCD7E00}}));
     const GlyphRecord& composed = text.glyphs[14];
     ASSERT_TRUE(composed.special);
     EXPECT_EQ(composed.component[0], 13);

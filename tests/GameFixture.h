@@ -66,6 +66,16 @@ protected:
         dg(DG_DIVERS) = 0;
     }
 
+    // A quiet field without stars or a message, so that every lit pixel of the playfield comes from
+    // what a test puts there.
+    void darkField()
+    {
+        quietField();
+        for (auto& star : app->data_star)
+            star[0] = star[1] = star[2] = 0;
+        dg(DG_BANNER_TIMER) = -1;
+    }
+
     int& dg(int index) { return app->data_game[index]; }
     int* obj(int slot) { return app->object_game[slot]; }
     int shipFrame() { return app->firstFrameOfKind(KIND_SHIP); }

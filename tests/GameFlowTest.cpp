@@ -1,4 +1,5 @@
 // The stage flow of a started game: the first stage's states and timers, badges, stage rows and sequences.
+#include "audio/SoundIds.h"
 #include "GameFixture.h"
 #include <utility>
 #include <vector>

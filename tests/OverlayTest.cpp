@@ -21,9 +21,7 @@ protected:
     {
         GameFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(startUnderControl());
-        quietField();
-        for (auto& star : app->data_star)
-            star[0] = star[1] = star[2] = 0;
+        darkField();
         ASSERT_GT(F(), 0) << "the text font is not loaded";
     }
 

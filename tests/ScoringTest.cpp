@@ -1,4 +1,5 @@
 // Scoring from crafted game records: points, bonuses, pop-ups, ramming, extra ships, the challenging result.
+#include "audio/SoundIds.h"
 #include "PlayFixture.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // The attack scheduler and the attack states of enemies, with the capture beam and the captured ship.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "game/ObjectStates.h"
@@ -22,7 +23,6 @@ enum {
 constexpr int kAttackTimerMin = 4;
 constexpr int kBeamOpenFrames = 27;
 constexpr int kCaptorHold = 54;
-constexpr int kShipCaughtBanner = 13;
 constexpr int kMorphBlinkFrames = 12;
 constexpr int kMorphCopies = 2;
 constexpr int kMorphCopyInterval = 2;
@@ -471,7 +471,7 @@ void GameLoop::closeBeam(int* row, int slot)
         row[OBJ_STATE] = ST_HOLD;
         row[OBJ_HOLD] = kCaptorHold;
         row[OBJ_DIVE] = DIVE_CAPTOR;
-        dg[DG_BANNER] = kShipCaughtBanner;
+        dg[DG_BANNER] = BANNER_SHIP_CAUGHT;
         dg[DG_BANNER_TIMER] = kCaptorHold;
         dg[DG_STAR_DIR] = 1;
         dg[DG_NEXT_DIVER] = slot + 1;
@@ -529,9 +529,11 @@ void GameLoop::updateReturned(int* row, int slot)
     const int first = firstFrameOfKind(row[OBJ_KIND]);
     const int direction = row[OBJ_FRAME] - first;
     if (direction != FRAME_UPRIGHT) {
-        // One direction per frame towards upright; direction 24 turns on to 1.
+        // One direction per frame towards upright; direction 24 turns on to 1. A boss hit while
+        // turning has its new kind's frames ahead of it and counts on through the frames before
+        // them; only a frame past the kind's range, which could never come round, turns at once.
         const int next = direction + 1;
-        row[OBJ_FRAME] = first + (next < 1 || next > FRAME_DIRECTIONS ? FRAME_UPRIGHT : next);
+        row[OBJ_FRAME] = first + (next > FRAME_DIRECTIONS ? FRAME_UPRIGHT : next);
         if (row[OBJ_FRAME] != first + FRAME_UPRIGHT)
             return;
     }

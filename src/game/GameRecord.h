@@ -101,7 +101,8 @@ enum {
     GS_PLAY = -1,
     GS_CHALLENGE_RESULT = -10,
     GS_GAME_OVER_PAUSE = -8,
-    GS_RESULTS = 2
+    GS_RESULTS = 2,
+    GS_BOX = 0 // the overlay draws a framed box instead of its messages
 };
 
 // Player states (DG_PLAYER_STATE).
@@ -173,26 +174,14 @@ enum { BUL_X = 0, BUL_Y = 1, BUL_STEPS = 2, BUL_X_EVERY = 3, BUL_TARGET_X = 4, B
 // Fields of an `object_effect` row (score pop-ups); FX_TIMER of -1 marks a free row.
 enum { FX_TIMER = 0, FX_FRAME = 1, FX_X = 2, FX_Y = 3, FX_FIELDS = 4, EFFECT_ROWS = 10 };
 
-// The game's sound events; the low nine bits are the element of the sound package.
+// The message the overlay shows for each value of DG_BANNER.
 enum {
-    SND_GAME_START = 0x4000,
-    SND_GAME_OVER = 0x4001,
-    SND_PLAYER_SHOT = 0x4002,
-    SND_CHALLENGE_START = 0x4003,
-    SND_CHALLENGE_PERFECT = 0x4004,
-    SND_CHALLENGE_RESULT = 0x4005,
-    SND_CAPTURED_SHIP_DESTROYED = 0x4006,
-    SND_SHIP_CAPTURED_MESSAGE = 0x4007,
-    SND_SHIP_RELEASED = 0x4008,
-    SND_PLAYER_DESTROYED = 0x4009,
-    SND_KIND2_DESTROYED = 0x400A,
-    SND_COMMON_DESTROYED = 0x400B,
-    SND_BOSS_HIT = 0x400C,
-    SND_BOSS_DESTROYED = 0x400D,
-    SND_DIVE = 0x400E,
-    SND_BEAM = 0x400F,
-    SND_BADGE = 0x4010,
-    SND_EXTRA_SHIP = 0x4011,
-    SND_SHIP_CAUGHT = 0x4012,
-    SND_TRANSFORM = 0x4013
+    BANNER_STAGE_START = -2,
+    BANNER_CHALLENGE_START = -3,
+    BANNER_FIRST_STAGE = -6,
+    BANNER_GAME_OVER = -8,
+    BANNER_CHALLENGE_RESULT = -10,
+    BANNER_SHIP_CAUGHT = 13,
+    BANNER_READY = 15,
+    BANNER_PLAYER_READY = 20
 };

@@ -1,4 +1,5 @@
 // One game tick: input, the game state step, then the play block with the end-of-frame checks.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
@@ -10,10 +11,7 @@ void GameLoop::UpdateLevelAndObjects()
     if (!data_game || data_game[DG_STATE] == GS_NOT_READY)
         return;
     updateFireInput();
-    if (wasActionPressed(0x800, 0x800)) {
-        changeSoundOption();
-        saveSettings();
-    }
+    updateSoundOptionAction();
     if (wasActionPressed(0x1000, 0x1000))
         openIngameMenu();
     // Kept to 31 bits; counted unsigned so that the wrap is defined.

@@ -1,4 +1,5 @@
 // The game's overlay: the messages, the challenging-stage result, the score panel, the sound icon, the loading bar and the results screen.
+#include "audio/SoundIds.h"
 #include "game/GameRecord.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
@@ -10,17 +11,6 @@
 namespace {
 enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6 };
 enum { FRAME_SOUND_ICON = 47, FRAME_SMALL_SHIP = 100 };
-// The message each DG_BANNER value shows.
-enum {
-    BANNER_STAGE_START = -2,
-    BANNER_CHALLENGE_START = -3,
-    BANNER_FIRST_STAGE = -6,
-    BANNER_GAME_OVER = -8,
-    BANNER_CHALLENGE_RESULT = -10,
-    BANNER_SHIP_CAPTURED = 13,
-    BANNER_READY = 15,
-    BANNER_PLAYER_READY = 20
-};
 // Banner -6 shows the player line until its timer falls to this value, then the stage line.
 constexpr int kFirstStagePlayerLineUntil = 54;
 constexpr int kPerfectHits = 40;
@@ -131,7 +121,7 @@ void GameLoop::paintMessages(Graphics* g)
     case BANNER_CHALLENGE_RESULT:
         paintChallengeResult(g);
         break;
-    case BANNER_SHIP_CAPTURED:
+    case BANNER_SHIP_CAUGHT:
         drawHudText(g, TXT_FIGHTER_CAPTURED, cx, H / 2 + kCapturedMessageDy, INK_RED, HCENTER);
         // The jingle starts with the message's last frame.
         if (dg[DG_BANNER_TIMER] == 0)
@@ -156,6 +146,7 @@ void GameLoop::paintChallengeResult(Graphics* g)
     const int W = m_nScreenWidth, H = m_nScreenHeight, F = FONT_MENU_HEIGHT;
     const int step = dg[DG_RESULT_STEP];
     const bool perfect = dg[DG_BONUS_HITS] == kPerfectHits;
+    fntFontSet(FNT_TEXT);
     wchar_t hits[32], bonus[32];
     std::swprintf(hits, 32, L" %d", dg[DG_BONUS_HITS]);
     std::swprintf(bonus, 32, L" %d", dg[DG_GROUP_KILLS]);
@@ -208,6 +199,8 @@ void GameLoop::paintScorePanel(Graphics* g, int clipHeightOnEntry)
     // The overlay tests for an extra ship each time it draws the score.
     checkExtraShip();
 
+    // Widths are measured in the text font, whatever font the frame left current.
+    fntFontSet(FNT_TEXT);
     const int labelX = 2 * txtGetStringWidth(TXT_UP) / 3;
     drawHudTextNumber(g, L"%2$d%1$ls", TXT_UP, currentPlayer, labelX, T, INK_RED, LEFT);
     drawHudNumber(g, L"%d", dg[DG_SCORE], labelX, T + F, INK_WHITE, LEFT);

@@ -1,4 +1,5 @@
 // The player's ship: movement, the player states, and the freed ship that docks to make a double ship.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "game/ObjectStates.h"

@@ -1,4 +1,5 @@
 // Destroyed objects, their points and pop-ups, the challenging result, extra ships and the high score.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "game/ObjectStates.h"

@@ -1,4 +1,5 @@
 // The player's two shots: firing with the spin direction, flight, and the search for the enemies they hit.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "game/ObjectStates.h"

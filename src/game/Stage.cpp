@@ -1,4 +1,5 @@
 // The game state step: stage set-up, the pauses, the stage badges, game over and the results screen.
+#include "audio/SoundIds.h"
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "game/ObjectStates.h"

@@ -22,8 +22,7 @@ void GameLoop::startGameFromMenu()
         qDebug("start game: the game tables did not load; no game starts");
         return;
     }
-    unloadAllAudio(true);
-    // The game sounds are preloaded here once the sound player exists.
+    loadGameSounds();
 
     for (int** saved : {&data_game_Player1, &data_game_Player2}) {
         delete[] *saved;

@@ -1,5 +1,6 @@
 // The one application object: every module's members and functions, gathered from the module folders.
 #pragma once
+#include "audio/SoundIds.h"
 #include "shell/Types.h"
 
 class ByteArrayStream;
@@ -8,6 +9,8 @@ class Image;
 class ImageExt;
 class QPainter;
 class ResourceManager;
+class SoundBackend;
+class SoundVoice;
 class Sprodel;
 struct FNT_STRING_FORMAT;
 
@@ -37,6 +40,7 @@ public:
 #include "input/InputMembers.inc"
 #include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
+#include "audio/SoundMembers.inc"
 #include "persistence/SettingsMembers.inc"
 #include "game/RecordMembers.inc"
 #include "game/StageMembers.inc"

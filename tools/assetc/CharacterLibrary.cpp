@@ -34,7 +34,8 @@ std::string describeCode(uint32_t code)
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", code);
     const char32_t c = code;
-    return "'" + QString::fromUcs4(&c, 1).toStdString() + "' (" + hex + ")";
+    const std::string shown = code < 0x20 ? std::string("?") : QString::fromUcs4(&c, 1).toStdString();
+    return "'" + shown + "' (" + hex + ")";
 }
 
 bool readCharacterLibrary(const std::string& assetsDir, CharacterLibrary& library)

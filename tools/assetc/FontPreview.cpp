@@ -14,10 +14,15 @@ constexpr int kSheetScale = 3;
 constexpr int kCellMargin = 3;
 constexpr int kWindowScale = 2; // the logical screen is shown doubled
 constexpr int kScreenWidth = 240;
+constexpr int kTextMargin = 4;
+constexpr int kLineGap = 2;
 constexpr QRgb kBackground = 0xFF202020;
 constexpr QRgb kLineBox = 0xFF2C2C38;
 constexpr QRgb kBaseline = 0xFF4A4A70;
 constexpr QRgb kScreenEdge = 0xFF803030;
+constexpr QRgb kLabel = 0xFF969696;
+constexpr QRgb kPanel = 0xFF102040; // a menu's blue, behind the title lines so that their outline shows
+constexpr int kLabelPixels = 9;
 
 const char* const kSamples[] = {
     "STAGE 1  READY  HIGH SCORE 30000",
@@ -42,6 +47,24 @@ int advanceOf(const CompiledFont& font, int glyph)
 {
     const FontRecord* r = recordOf(font, glyph);
     return (r ? r->width : 0) + font.spacing;
+}
+
+// The glyphs of the library that the text holds; characters outside it are left out.
+std::vector<int> glyphsOf(const CharacterLibrary& library, const std::string& text)
+{
+    std::vector<int> glyphs;
+    for (uint ucs : QString::fromUtf8(text.c_str()).toUcs4())
+        if (glyphIndexOf(library.codes, ucs) >= 0)
+            glyphs.push_back(glyphIndexOf(library.codes, ucs));
+    return glyphs;
+}
+
+int fontTextWidth(const CompiledFont& font, const CharacterLibrary& library, const std::string& text)
+{
+    int width = 0;
+    for (int glyph : glyphsOf(library, text))
+        width += advanceOf(font, glyph);
+    return width - font.spacing;
 }
 
 void fill(QImage& image, int x, int y, int w, int h, QRgb colour)
@@ -79,9 +102,9 @@ QImage glyphSheet(const CompiledFont& font, const CharacterLibrary& library)
     QImage enlarged = sheet.scaled(sheet.width() * kSheetScale, sheet.height() * kSheetScale);
     QPainter painter(&enlarged);
     QFont label = painter.font();
-    label.setPixelSize(9);
+    label.setPixelSize(kLabelPixels);
     painter.setFont(label);
-    painter.setPen(QColor(150, 150, 150));
+    painter.setPen(QColor(kLabel));
     for (size_t i = 0; i < glyphs.size(); ++i)
         painter.drawText(static_cast<int>(i % kSheetColumns) * cellWidth * kSheetScale + 2,
                          static_cast<int>(i / kSheetColumns) * cellHeight * kSheetScale + 10, QString::number(glyphs[i]));
@@ -103,19 +126,22 @@ QImage sampleSheet(const std::vector<CompiledFont>& fonts, const CharacterLibrar
     for (const char* text : {kSamples[0], kSamples[1], kSamples[2], kSamples[3]})
         lines.push_back({&fonts[1], 0, text});
     lines.push_back({&fonts[2], 0, "0123456789"});
-    int height = 4, width = kScreenWidth;
-    QImage probe(1, 1, QImage::Format_RGB32);
+    int height = kTextMargin, width = kScreenWidth;
     for (const Line& l : lines) {
-        height += l.font->height + 2;
-        width = std::max(width, drawFontText(probe, *l.font, library, l.palette, l.text, 4, -1000) + 4);
+        height += l.font->height + kLineGap;
+        width = std::max(width, fontTextWidth(*l.font, library, l.text) + 2 * kTextMargin);
     }
     QImage screen(width, height, QImage::Format_RGB32);
     screen.fill(0xFF000000);
     fill(screen, kScreenWidth, 0, 1, height, kScreenEdge);
-    int y = 4;
+    int y = kTextMargin;
     for (const Line& l : lines) {
-        drawFontText(screen, *l.font, library, l.palette, l.text, 4, y);
-        y += l.font->height + 2;
+        if (l.font == &fonts[1]) {
+            fill(screen, 0, y - kLineGap / 2, width, l.font->height + kLineGap, kPanel);
+            fill(screen, kScreenWidth, y - kLineGap / 2, 1, l.font->height + kLineGap, kScreenEdge);
+        }
+        drawFontText(screen, *l.font, library, l.palette, l.text, kTextMargin, y);
+        y += l.font->height + kLineGap;
     }
     return screen.scaled(width * kWindowScale, height * kWindowScale);
 }
@@ -155,10 +181,7 @@ void drawFontGlyph(QImage& image, const CompiledFont& font, int palette, int gly
 int drawFontText(QImage& image, const CompiledFont& font, const CharacterLibrary& library, int palette,
                  const std::string& text, int x, int y)
 {
-    for (uint ucs : QString::fromUtf8(text.c_str()).toUcs4()) {
-        const int glyph = glyphIndexOf(library.codes, ucs);
-        if (glyph < 0)
-            continue;
+    for (int glyph : glyphsOf(library, text)) {
         drawFontGlyph(image, font, palette, glyph, x, y + font.baseline);
         x += advanceOf(font, glyph);
     }

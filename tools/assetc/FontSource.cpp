@@ -3,12 +3,12 @@
 #include "Assetc.h"
 #include "CharacterLibrary.h"
 #include "Picture.h"
+#include "SourceWords.h"
 #include <QDir>
 #include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,35 +24,6 @@ const std::map<std::string, uint32_t> kGlyphNames = {
     {"grave", 0x60},     {"acute", 0xB4},       {"circumflex", 0x2C6}, {"diaeresis", 0xA8},
     {"tilde", 0x2DC},    {"cedilla", 0xB8},     {"dotless_i", 0x131},  {"dot_above", 0x2D9},
 };
-
-std::vector<std::string> splitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-bool parseInt(const std::string& word, int low, int high, int& value)
-{
-    if (word.empty() || word.size() > 11)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || v < low || v > high)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-bool parseColour(const std::string& word, uint32_t& rgb)
-{
-    if (word.size() != 6 || word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return false;
-    rgb = static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 16));
-    return true;
-}
 
 std::vector<uint32_t> codePointsOf(const std::string& utf8)
 {
@@ -80,9 +51,10 @@ bool parseGlyphName(const std::string& word, uint32_t& code)
     return true;
 }
 
-// Line row r of a tall font's source starts at row tallRow(r): even rows are doubled, so a
-// 14-row line becomes 21 rows and every glyph keeps its place on it.
-int tallRow(int r) { return r + (r >= 0 ? (r + 1) / 2 : -((-r) / 2)); }
+// Line row r of a tall font's source starts at row tallRow(r): odd rows are doubled, so a
+// 14-row line becomes 21 rows, every glyph keeps its place on it, and the strokes across the
+// capitals (rows 3, 7 and 11 of the text font) come out two pixels thick like their uprights.
+int tallRow(int r) { return r + (r >= 0 ? r / 2 : -((1 - r) / 2)); }
 
 FontGrid stretchTall(const FontGrid& g)
 {
@@ -175,7 +147,7 @@ private:
         if (w[0] == "only")
             return onlyLine(w);
         if (w[0] == "tall")
-            return flagLine(w, m_tall, m_tallLine);
+            return tallLine(w);
         if (w[0] == "outline" || w[0] == "shadow" || w[0] == "bands")
             return decorationLine(w);
         return error("unknown statement '" + w[0] + "'");
@@ -328,12 +300,11 @@ private:
         return true;
     }
 
-    bool flagLine(const std::vector<std::string>& w, bool& flag, int& line)
+    bool tallLine(const std::vector<std::string>& w)
     {
         if (w.size() != 1)
-            return error("'" + w[0] + "' takes no values");
-        flag = true;
-        line = m_line;
+            return error("'tall' takes no values");
+        m_tall = true;
         return true;
     }
 
@@ -461,7 +432,7 @@ private:
         for (auto& entry : m_out.glyphs)
             entry.second = decorateGrid(entry.second, outline, shadow, firstBand);
         for (FontComposition& c : m_out.compositions)
-            if (!keepApart(c, firstBand))
+            if (!keepApart(c, outline))
                 return false;
         return true;
     }
@@ -505,9 +476,10 @@ private:
         return n;
     }
 
-    // The accent is drawn over the base, so in a decorated font its ring must not cover the
-    // base's ink: it moves away from the base (up when it sits above) until none does.
-    bool keepApart(FontComposition& c, uint8_t firstBand)
+    // The accent is drawn over the base, so in a decorated font it moves away from the base (up
+    // when it sits above) until it covers nothing of it but the base's outline with its own: the
+    // two stay apart by both rings, as far as the letters of a word.
+    bool keepApart(FontComposition& c, uint8_t outline)
     {
         const FontGrid& base = m_out.glyphs[c.base];
         const FontGrid& accent = m_out.glyphs[c.accent];
@@ -517,8 +489,9 @@ private:
             for (int y = 0; y < accent.rows && !covers; ++y)
                 for (int x = 0; x < accent.width && !covers; ++x) {
                     const int bx = x + c.dx, by = accent.top + c.dy + y - base.top;
-                    covers = accent.at(x, y) && bx >= 0 && bx < base.width && by >= 0 && by < base.rows
-                             && base.at(bx, by) >= firstBand;
+                    const uint8_t over = accent.at(x, y);
+                    const uint8_t under = bx >= 0 && bx < base.width && by >= 0 && by < base.rows ? base.at(bx, by) : 0;
+                    covers = over && under && !(outline && over == outline && under == outline);
                 }
             if (!covers)
                 return true;
@@ -546,7 +519,6 @@ private:
     std::vector<uint32_t> m_only;
     int m_onlyLine = 0;
     bool m_tall = false;
-    int m_tallLine = 0;
     Decoration m_decoration;
 };
 

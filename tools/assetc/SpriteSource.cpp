@@ -2,6 +2,7 @@
 #include "SpriteSource.h"
 #include "Assetc.h"
 #include "Picture.h"
+#include "SourceWords.h"
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -20,26 +21,8 @@ constexpr int kMaxPalettes = 15;
 constexpr int kMaxPieceSide = 4096;
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string> splitWords(const std::string& line)
-{
-    std::vector<std::string> words;
-    std::istringstream in(line.substr(0, line.find('#')));
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
-bool parseInt(const std::string& word, int low, int high, int& value)
-{
-    if (word.empty() || word.size() > 11)
-        return false;
-    char* end = nullptr;
-    const long v = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || v < low || v > high)
-        return false;
-    value = static_cast<int>(v);
-    return true;
-}
+// The words before a comment.
+std::vector<std::string> wordsOf(const std::string& line) { return splitWords(line.substr(0, line.find('#'))); }
 
 bool isName(const std::string& word)
 {
@@ -62,7 +45,7 @@ public:
         std::istringstream in(text);
         std::string line;
         for (m_line = 1; std::getline(in, line); ++m_line)
-            if (!parseLine(splitWords(line)))
+            if (!parseLine(wordsOf(line)))
                 return false;
         if (m_block != Block::None)
             return error(m_blockLine, "block has no 'end'");
@@ -162,13 +145,8 @@ private:
             return error("expected a palette entry: a character and 'key' or RRGGBB");
         const char c = w[0][0];
         uint32_t rgb = kKeyColour;
-        if (w[1] != "key") {
-            char* end = nullptr;
-            const unsigned long v = std::strtoul(w[1].c_str(), &end, 16);
-            if (w[1].size() != 6 || *end != '\0')
-                return error("colour '" + w[1] + "' is not 'key' or six hex digits RRGGBB");
-            rgb = static_cast<uint32_t>(v);
-        }
+        if (w[1] != "key" && !parseColour(w[1], rgb))
+            return error("colour '" + w[1] + "' is not 'key' or six hex digits RRGGBB");
         std::vector<uint32_t>& palette = m_out.palettes.back();
         if (m_out.palettes.size() == 1) {
             if (m_out.paletteChars.find(c) != std::string::npos)

@@ -1,12 +1,10 @@
 // The text package (txts0.bar): the language list and one string pack per language, compiled from the UTF-8 sources under assets/texts/.
 #include "Assetc.h"
+#include "CharacterLibrary.h"
 #include <QFile>
 #include <QTextCodec>
 #include <QVector>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <sstream>
 
 namespace {
@@ -18,17 +16,10 @@ constexpr int kGameNameText = 6;         // special word 0 expands to it, so it 
 constexpr int kMaxSpecialTexts = 10;     // the size of the game's special-text list
 constexpr int kSpecialWords = 12;        // special words 0..11
 constexpr int kLanguages = 5;            // elements 1..5 of the package, one per language id
-constexpr int kLibraryLimit = 254;       // codes 254 and 255 are the line break and the word marker
 constexpr uint8_t kLineBreak = 254;
 constexpr uint8_t kWordMarker = 255;
 constexpr int kMaxStringBytes = 32767;   // a signed 16-bit length
 constexpr int kMaxNameBytes = 127;       // each byte of a name's length is read as a signed byte
-
-// The character library: the glyph index of each code point (its first line) and its size.
-struct Library {
-    std::map<uint32_t, int> glyphOf;
-    int size = 0;
-};
 
 // A source file as lines of code points, with its path for errors.
 struct SourceFile {
@@ -82,36 +73,6 @@ std::string utf8Of(const QVector<uint>& codes)
     return QString::fromUcs4(codes.constData(), codes.size()).toStdString();
 }
 
-// "'X' (U+XXXX)" for messages about one character.
-std::string describe(uint code)
-{
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "U+%04X", code);
-    const std::string shown = code < 0x20 ? std::string("?") : utf8Of(QVector<uint>{code});
-    return "'" + shown + "' (" + hex + ")";
-}
-
-// Lines "U+XXXX [name]" in glyph order; '#' lines are comments.
-bool readLibrary(const std::string& path, Library& library)
-{
-    SourceFile source;
-    if (!readSource(path, source))
-        return false;
-    for (size_t i = 0; i < source.lines.size(); ++i) {
-        const std::string line = utf8Of(source.lines[i]);
-        if (line.empty() || line[0] == '#')
-            continue;
-        char* end = nullptr;
-        const unsigned long code = line.compare(0, 2, "U+") == 0 ? std::strtoul(line.c_str() + 2, &end, 16) : 0;
-        if (!end || end == line.c_str() + 2 || (*end != '\0' && *end != ' ' && *end != '\t') || code > 0x10FFFF)
-            return sourceError(path, static_cast<int>(i) + 1, "expected a code point U+XXXX and an optional name");
-        if (library.size == kLibraryLimit)
-            return sourceError(path, static_cast<int>(i) + 1, "more than 254 characters");
-        library.glyphOf.emplace(static_cast<uint32_t>(code), library.size++);
-    }
-    return true;
-}
-
 struct Language {
     int id;
     std::string name; // UTF-8
@@ -120,7 +81,7 @@ struct Language {
 };
 
 // Lines "id name file" in list order; '#' lines are comments.
-bool readLanguages(const std::string& path, const Library& library, std::vector<Language>& languages)
+bool readLanguages(const std::string& path, const CharacterLibrary& library, std::vector<Language>& languages)
 {
     SourceFile source;
     if (!readSource(path, source))
@@ -145,8 +106,8 @@ bool readLanguages(const std::string& path, const Library& library, std::vector<
         if (language.name.size() > kMaxNameBytes)
             return sourceError(path, line, "the name is longer than 127 bytes");
         for (uint code : QString::fromStdString(language.name).toUcs4())
-            if (!library.glyphOf.count(code))
-                return sourceError(path, line, "character " + describe(code) + " is not in the character library");
+            if (glyphIndexOf(library.codes, code) < 0)
+                return sourceError(path, line, "character " + describeCode(code) + " is not in the character library");
         languages.push_back(language);
     }
     if (static_cast<int>(languages.size()) != kLanguages)
@@ -176,7 +137,7 @@ struct Text {
 };
 
 // Converts one source line of text `id` into font-coded bytes; `hasWords` tells whether it held a special word.
-bool encodeLine(const SourceFile& source, int lineNumber, int id, const QVector<uint>& line, const Library& library,
+bool encodeLine(const SourceFile& source, int lineNumber, int id, const QVector<uint>& line, const CharacterLibrary& library,
                 Bytes& out, bool& hasWords)
 {
     for (int i = 0; i < line.size(); ++i) {
@@ -193,12 +154,12 @@ bool encodeLine(const SourceFile& source, int lineNumber, int id, const QVector<
             i = close;
             continue;
         }
-        const auto glyph = library.glyphOf.find(code);
-        if (glyph == library.glyphOf.end())
+        const int glyph = glyphIndexOf(library.codes, code);
+        if (glyph < 0)
             return sourceError(source.path, lineNumber,
-                               "text " + std::to_string(id) + ": character " + describe(code) +
+                               "text " + std::to_string(id) + ": character " + describeCode(code) +
                                    " is not in the character library");
-        out.push_back(static_cast<uint8_t>(glyph->second));
+        out.push_back(static_cast<uint8_t>(glyph));
     }
     return true;
 }
@@ -242,7 +203,7 @@ bool collectTexts(const SourceFile& source, std::vector<Text>& texts)
 
 // A string pack: offset 0, first id 0, the count, then each text as a signed 16-bit big-endian length
 // and its font-coded bytes (lines joined by the line-break code, special words as marker and number).
-bool buildStringPack(const std::string& path, const Library& library, Bytes& out)
+bool buildStringPack(const std::string& path, const CharacterLibrary& library, Bytes& out)
 {
     SourceFile source;
     std::vector<Text> texts;
@@ -284,10 +245,10 @@ bool buildStringPack(const std::string& path, const Library& library, Bytes& out
 
 bool buildTextPack(const std::string& assetsDir, std::vector<Bytes>& elements)
 {
-    Library library;
+    CharacterLibrary library;
     std::vector<Language> languages;
     const std::string textsDir = assetsDir + "/texts/";
-    if (!readLibrary(assetsDir + "/fonts/charset.txt", library) ||
+    if (!readCharacterLibrary(assetsDir, library) ||
         !readLanguages(textsDir + "languages.txt", library, languages))
         return false;
     elements.assign(1 + kLanguages, Bytes());

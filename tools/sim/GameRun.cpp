@@ -14,6 +14,9 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
     game.applyCurrentPhase();
     while (!game.updateInitApp()) {
     }
+    // The sound option decides the first stage's opening pause, so it is set before the start.
+    if (start.sound >= 0)
+        game.changeSoundOption(start.sound);
     game.gameDifficulty = start.difficulty;
     game.gamePlayers = start.players;
     game.gameSelectLevel = start.stage - 1;

@@ -8,6 +8,7 @@ struct GameStart {
     int difficulty = 0;
     int players = 1;
     int stage = 1; // the first stage played
+    int sound = -1; // the sound option the game starts with; -1: as the settings have it
 };
 
 // Runs the start-up loading steps at once, then the new-game sequence of the start menu action.

@@ -35,6 +35,7 @@ struct Options {
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
     int language = -1;  // -1: the game's own choice
+    int sound = -1; // -1: as the settings have it
     bool bot = false;
     uint32_t botSeed = 0;
 };
@@ -45,9 +46,12 @@ struct Options {
     std::exit(2);
 }
 
+// A bus address nothing listens on.
+const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
+
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--language ID] [--bot SEED] "
+    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
     "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
@@ -123,6 +127,11 @@ Options parseOptions(int argc, char** argv)
             if (o.language > 4)
                 fail("bad language " + std::to_string(o.language) +
                      ", expected 0 (English), 1 (French), 2 (Italian), 3 (German) or 4 (Spanish)");
+        } else if (arg == "--sound") {
+            o.sound = parsePositive(value(), "sound option");
+            if (o.sound > 1)
+                fail("bad sound option " + std::to_string(o.sound) + ", expected 0 (off) or 1 (on)");
+            o.start.sound = o.sound;
         } else if (arg == "--bot") {
             o.bot = true;
             o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
@@ -197,6 +206,9 @@ int main(int argc, char** argv)
     }
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    // Nor any bus: no display or screen saver of the desktop reaches a scripted run.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
 
     std::vector<ScriptEvent> events;
     if (!options.inputPath.empty()) {
@@ -224,6 +236,7 @@ int main(int argc, char** argv)
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
     Widget widget;
+    widget.setHandsetSize(QSize(options.width, options.height));
     widget.resize(options.width, options.height);
     widget.startApp();
     // Loading, which runs after this, selects the text language.
@@ -248,6 +261,9 @@ int main(int argc, char** argv)
         gameEntered = gameEntered || g_pGameLoop->getCurrentPhase() == PHASE_GAME;
         if (options.touchMode >= 0 && !gameEntered)
             g_pGameLoop->touchMode = options.touchMode;
+        // The sound option likewise, changed only when a loaded setting differs from it.
+        if (options.sound >= 0 && !gameEntered && g_pGameLoop->soundOption != options.sound)
+            g_pGameLoop->changeSoundOption(options.sound);
         if (options.bot)
             for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
                 deliver(widget, ev);

@@ -1,0 +1,194 @@
+// The WAV cache under the configuration folder: written once, left alone when whole, mended when not.
+#include "GameFixture.h"
+#include "SoundFixture.h"
+#include "resources/ResourceManager.h"
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// Each test gets its own configuration folder, so the cache starts empty.
+class ConfigHome {
+public:
+    ConfigHome() : saved_(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit()); }
+    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", saved_); }
+    ConfigHome(const ConfigHome&) = delete;
+    ConfigHome& operator=(const ConfigHome&) = delete;
+    QString path() const { return dir_.path(); }
+    QString cacheDir() const { return dir_.path() + "/Orbek/Vyrnox"; }
+    QString cacheFile(int element) const { return cacheDir() + QString("/sound_temp_%1.wav").arg(element); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
+struct FileStamp {
+    ino_t inode = 0;
+    timespec modified{};
+    bool operator==(const FileStamp& o) const
+    {
+        return inode == o.inode && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    struct stat s {};
+    FileStamp stamp;
+    if (stat(QFile::encodeName(path).constData(), &s) == 0) {
+        stamp.inode = s.st_ino;
+        stamp.modified = s.st_mtim;
+    }
+    return stamp;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SoundCacheTest : public AppFixture {
+protected:
+    // A start-up of the sound player and a new game's loading, as a fresh run does them.
+    void loadSounds()
+    {
+        app->destroyAudio();
+        sound = new FakeBackend();
+        app->m_pSoundBackend = sound;
+        app->initAudio();
+        app->loadGameSounds();
+    }
+    QByteArray element(int e)
+    {
+        app->m_pRM->resManagerInit("snd", SND_COUNT, aryPACKAGE_SOUNDS);
+        int length = 0;
+        std::unique_ptr<byte[]> bytes(app->m_pRM->resManagerRead(e, &length));
+        app->m_pRM->resManagerClose();
+        return bytes ? QByteArray(reinterpret_cast<const char*>(bytes.get()), length) : QByteArray();
+    }
+    ConfigHome home;
+};
+
+TEST_F(SoundCacheTest, EveryElementIsWrittenOnceAndLeftAloneOnTheNextRun)
+{
+    loadSounds();
+    FileStamp first[SND_COUNT];
+    for (int e = 0; e < SND_COUNT; ++e) {
+        EXPECT_EQ(contents(home.cacheFile(e)), element(e)) << e;
+        first[e] = stampOf(home.cacheFile(e));
+    }
+    EXPECT_EQ(QDir(home.cacheDir()).entryList(QDir::Files).size(), SND_COUNT) << "no temporary file is left";
+    loadSounds();
+    for (int e = 0; e < SND_COUNT; ++e)
+        EXPECT_TRUE(stampOf(home.cacheFile(e)) == first[e]) << "element " << e << " was rewritten";
+    EXPECT_EQ(sound->voices.size(), static_cast<size_t>(SND_COUNT));
+}
+
+struct Damage {
+    const char* name;
+    int element;
+    void (*apply)(QByteArray&);
+};
+
+TEST_F(SoundCacheTest, AFileThatDiffersFromItsElementIsReplacedWhole)
+{
+    const Damage damages[] = {
+        {"one byte differs", 5, [](QByteArray& b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x40); }},
+        {"cut short by a crash", 9, [](QByteArray& b) { b.truncate(b.size() / 3); }},
+        {"empty", 0, [](QByteArray& b) { b.clear(); }},
+        {"longer, from other sounds", 16, [](QByteArray& b) { b.append(QByteArray(300, '\x80')); }},
+    };
+    loadSounds();
+    for (const Damage& d : damages) {
+        const QString path = home.cacheFile(d.element);
+        QByteArray bytes = contents(path);
+        d.apply(bytes);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << d.name;
+        f.write(bytes);
+        f.close();
+    }
+    FileStamp before[SND_COUNT];
+    for (int e = 0; e < SND_COUNT; ++e)
+        before[e] = stampOf(home.cacheFile(e));
+    loadSounds();
+    for (const Damage& d : damages) {
+        EXPECT_EQ(contents(home.cacheFile(d.element)), element(d.element)) << d.name;
+        EXPECT_NE(stampOf(home.cacheFile(d.element)).inode, before[d.element].inode)
+            << d.name << ": written to a new file and renamed into place";
+    }
+    EXPECT_TRUE(stampOf(home.cacheFile(1)) == before[1]) << "a whole file is left alone";
+}
+
+// Root may write anywhere, so the folder and the file are blocked by things in their way.
+TEST_F(SoundCacheTest, AnUnwritableCacheIsReportedOnceAndTheGameRunsSilently)
+{
+    const char* blocks[] = {"folder", "file"};
+    for (const char* block : blocks) {
+        QDir(home.path()).removeRecursively();
+        QDir().mkpath(home.path());
+        if (std::string(block) == "folder") {
+            QFile f(home.path() + "/Orbek"); // a plain file where the folder should be
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(home.cacheFile(2))); // a folder where the shot's file should be
+        }
+        DebugLines lines("sound cache");
+        loadSounds();
+        EXPECT_EQ(lines.count(), 1) << block << ":\n" << qPrintable(lines.all());
+        EXPECT_TRUE(sound->voices.empty()) << block;
+        app->changeSoundOption(1);
+        app->playAudio(SND_PLAYER_DESTROYED, 1);
+        EXPECT_EQ(app->iSoundId_, -1) << block << ": nothing plays";
+        EXPECT_TRUE(app->isSoundActive()) << block << ": the option stays as the player set it";
+        EXPECT_EQ(lines.count(), 1) << block;
+    }
+}
+
+TEST_F(SoundCacheTest, WithoutAMediaBackEndNothingIsWrittenAndOneLineSaysSo)
+{
+    app->destroyAudio();
+    sound = new FakeBackend();
+    sound->hasBackend = false;
+    app->m_pSoundBackend = sound;
+    app->initAudio();
+    DebugLines lines("the game runs silently");
+    app->loadGameSounds();
+    app->loadGameSounds();
+    app->playAudio(SND_GAME_START, 1);
+    EXPECT_EQ(lines.count(), 1);
+    EXPECT_EQ(sound->availableAsked, 1);
+    EXPECT_FALSE(QDir(home.cacheDir()).exists());
+    EXPECT_EQ(app->iSoundId_, -1);
+}
+
+class SilentGameTest : public GameFixture {
+protected:
+    ConfigHome home;
+};
+
+// The whole game with sound on, its cache folder blocked: it plays on as it would with sound.
+TEST_F(SilentGameTest, AGameWithAnUnwritableCachePlaysOn)
+{
+    QFile f(home.path() + "/Orbek");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_NO_FATAL_FAILURE(startGame(1, 0, true));
+    EXPECT_TRUE(sound->voices.empty());
+    step();
+    EXPECT_EQ(dg(DG_STATE_TIMER), 73) << "sound is on: the first stage waits for the start tune";
+    // Nobody plays: the ships are lost one by one and the game ends on the title, as with sound.
+    int frames = 0;
+    for (; frames < 3000 && app->getCurrentPhase() == PHASE_GAME; ++frames)
+        frame();
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_SPLASH) << "after " << frames << " frames";
+    EXPECT_EQ(app->iSoundId_, -1);
+}
+
+} // namespace
