@@ -366,6 +366,52 @@ TEST_F(AttackTest, DuringTheFinalAssaultAnAttackerNeverGoesBackToItsSlot)
     EXPECT_FALSE(sawHome);
 }
 
+TEST_F(AttackTest, BackInItsSlotAnEnemyTurnsOneDirectionPerFrameUntilUpright)
+{
+    const int boss = app->firstFrameOfKind(KIND_BOSS), hit = app->firstFrameOfKind(KIND_BOSS_HIT);
+    const int common = app->firstFrameOfKind(KIND_COMMON3);
+    ASSERT_EQ(hit, boss + 25);
+    struct Case {
+        const char* what;
+        int slot, kind, frame, frames, endState;
+    } cases[] = {
+        {"boss from above the screen", 0, KIND_BOSS, boss + 13, 12, ST_HOLD},
+        {"boss hit while turning, a frame of its old kind", 1, KIND_BOSS_HIT, boss + 10, 16, ST_HOLD},
+        {"boss hit in its old kind's pose frame", 2, KIND_BOSS_HIT, boss, 26, ST_HOLD},
+        {"boss hit already upright", 3, KIND_BOSS_HIT, hit + 1, 1, ST_HOLD},
+        {"common enemy in its last direction", 5, KIND_COMMON3, common + 24, 1, ST_FORMATION},
+        {"a frame past the kind's range", 6, KIND_COMMON3, common + 30, 1, ST_FORMATION},
+    };
+    for (const Case& c : cases) {
+        craftFormation(1);
+        int* e = obj(c.slot);
+        e[OBJ_KIND] = c.kind;
+        e[OBJ_STATE] = ST_RETURNED;
+        e[OBJ_FRAME] = c.frame;
+        e[OBJ_DIVE] = DIVE_ESCORTED;
+        dg(DG_DIVERS) = 1;
+        const int first = app->firstFrameOfKind(c.kind);
+        int frames = 0;
+        while (e[OBJ_STATE] == ST_RETURNED && frames < 100) {
+            const int before = e[OBJ_FRAME];
+            app->updateAttackObject(c.slot);
+            ++frames;
+            const int next = before + 1 == first + 25 || before > first + 25 ? first + 1 : before + 1;
+            const int expected = before == first + 1 ? before : next;
+            ASSERT_EQ(e[OBJ_FRAME], expected) << c.what << ", frame " << frames;
+            EXPECT_EQ(e[OBJ_X], app->formationX(c.slot)) << c.what;
+            EXPECT_EQ(e[OBJ_Y], app->formationY(c.slot)) << c.what;
+        }
+        EXPECT_EQ(frames, c.frames) << c.what;
+        EXPECT_EQ(e[OBJ_FRAME], first + 1) << c.what;
+        EXPECT_EQ(e[OBJ_STATE], c.endState) << c.what;
+        EXPECT_EQ(e[OBJ_DIVE], DIVE_NONE) << c.what;
+        EXPECT_EQ(dg(DG_DIVERS), 0) << c.what;
+        if (c.endState == ST_HOLD)
+            EXPECT_EQ(e[OBJ_HOLD], app->stageInfo(SI_RETURN_HOLD)) << c.what;
+    }
+}
+
 TEST_F(AttackTest, TheBeamCatchesAShipWhoseSpanTouchesIt)
 {
     craftFormation(2);

@@ -239,6 +239,22 @@ TEST_F(FormationTest, AFixedMoveOfStateSixCarriesOnInTheSameFrame)
     EXPECT_EQ(six[OBJ_X], app->formationX(23));
 }
 
+TEST_F(FormationTest, AStateSixMoveThatLeadsIntoStateSixIsNotRunAgainInTheSameFrame)
+{
+    // Run again, the arrived move would start over from its target with no steps left, arrive
+    // again and never stop within the frame.
+    ASSERT_NO_FATAL_FAILURE(startUnderControl());
+    quietField();
+    int* six = straightMover(23, 120, 101, 120, 100, ST_STRAIGHT_AGAIN);
+    six[OBJ_AFTER_STATE] = ST_STRAIGHT_AGAIN;
+    six[OBJ_AFTER_FRAME] = FRAME_BEAM;
+    app->updateStraightMove(23);
+    EXPECT_EQ(six[OBJ_STATE], ST_STRAIGHT_AGAIN);
+    EXPECT_EQ(six[OBJ_X], 120);
+    EXPECT_EQ(six[OBJ_Y], 100);
+    EXPECT_EQ(six[OBJ_FRAME], app->firstFrameOfKind(KIND_COMMON2) + FRAME_BEAM);
+}
+
 TEST_F(FormationTest, ExtrasLeaveTheScreenAndNeverJoin)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(4, 0, false));

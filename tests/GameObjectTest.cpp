@@ -2,6 +2,7 @@
 #include "SpriteFixtures.h"
 #include "sprites/GameObject.h"
 #include "sprites/Sprodel.h"
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace spritefixtures;
@@ -104,6 +105,20 @@ TEST_F(GameObjectTest, PositionIsFixedPointAndPaintRoundsDown)
     EXPECT_EQ(canvas.indexAt(240, 400), 2);
     EXPECT_EQ(canvas.indexAt(241, 400), 0);
     EXPECT_EQ(object.m_nOldX, 245760);
+}
+
+TEST_F(GameObjectTest, APositionBeyondTheFixedPointStopsAtItsEdge)
+{
+    const int edge = INT_MAX / 1024;
+    struct Case {
+        int pixels, fixed;
+    } cases[] = {{-240, -245760}, {edge, edge * 1024}, {edge + 1, edge * 1024}, {INT_MAX, edge * 1024},
+                 {-edge, -edge * 1024}, {INT_MIN, -edge * 1024}};
+    for (const Case& c : cases) {
+        object.setPosition(c.pixels, c.pixels);
+        EXPECT_EQ(object.m_nX, c.fixed) << c.pixels;
+        EXPECT_EQ(object.m_nY, c.fixed) << c.pixels;
+    }
 }
 
 TEST_F(GameObjectTest, FreezeFlagsStopUpdateOrTheAnimation)

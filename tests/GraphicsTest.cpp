@@ -4,6 +4,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/mman.h>
 #include <vector>
 
 namespace {
@@ -80,6 +81,32 @@ TEST(GraphicsTest, DrawRgbClipsAndTakesEachPixelFromItsOwnPosition)
     EXPECT_EQ(written, 54 * 54);
 }
 
+TEST(GraphicsTest, DrawRgbFarRightReadsTheBlockWithoutAPointerBeforeIt)
+{
+    // The block sits at the lowest page a program may map, so a row pointer taken x pixels before
+    // it would wrap around the address space; the sanitizer build reports such a pointer.
+    constexpr int kPage = 4096, kLowAddress = 0x10000;
+    void* page = mmap(reinterpret_cast<void*>(kLowAddress), kPage, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (page == MAP_FAILED || page != reinterpret_cast<void*>(kLowAddress))
+        GTEST_SKIP() << "the lowest page cannot be mapped here";
+    int* block = static_cast<int*>(page);
+    for (int i = 0; i < 2 * 64; ++i)
+        block[i] = static_cast<int>(0xFF000000u | static_cast<unsigned>(i));
+    const int x = kLowAddress / static_cast<int>(sizeof(int)) + 100, w = x + 64 + 10;
+    auto target = screen(w, 2);
+    Graphics* g = target->getGraphics();
+    g->setClip(0, 0, w, 2);
+    g->drawRGB(block, 2 * 64, 0, 64, x, 0, 64, 2, false);
+    for (int y = 0; y < 2; ++y)
+        for (int col = x - 1; col <= x + 64; ++col) {
+            const bool inside = col >= x && col < x + 64;
+            EXPECT_EQ(pixels(*target)->pixel(col, y), inside ? 0xFF000000u | unsigned(y * 64 + col - x) : 0xFF000000u)
+                << col << ", " << y;
+        }
+    munmap(page, kPage);
+}
+
 TEST(GraphicsTest, DrawRgbRejectsBlocksOutsideItsData)
 {
     auto target = screen(10, 10, 0xFF000000u);
@@ -88,6 +115,7 @@ TEST(GraphicsTest, DrawRgbRejectsBlocksOutsideItsData)
     g->drawRGB(block.data(), 16, 0, 4, 0, 0, 4, 5, false); // one row too many
     g->drawRGB(block.data(), 16, 16, 4, 0, 0, 1, 1, false); // offset at the end
     g->drawRGB(block.data(), 16, 0, -4, 0, 0, 4, 2, false); // runs upwards before the start
+    g->drawRGB(block.data(), 16, 14, -4, 0, 0, 4, 2, false); // runs upwards, its first row past the end
     g->drawRGB(nullptr, 16, 0, 4, 0, 0, 4, 4, false);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)

@@ -1,5 +1,7 @@
 // Integer helpers and the counter-based random generator.
 #include "shell/MathUtils.h"
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 
 TEST(MathUtilsTest, FirstRandomValuesAreTheTemperedCounter)
@@ -38,6 +40,27 @@ TEST(MathUtilsTest, GetRandOfNegativeRawValueStaysInRange)
             ASSERT_LE(r, 4);
         }
     }
+    lRandNext = 0;
+}
+
+TEST(MathUtilsTest, GetRandOverRangesWiderThanIntMax)
+{
+    struct Case {
+        int low, high;
+    } cases[] = {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}, {-1, INT_MAX}, {INT_MIN, 0}, {INT_MIN + 1, INT_MAX}};
+    for (const Case& c : cases) {
+        lRandNext = 0;
+        for (int i = 0; i < 256; ++i) {
+            const int r = getRand(c.low, c.high);
+            ASSERT_GE(r, std::min(c.low, c.high)) << c.low << ".." << c.high;
+            ASSERT_LE(r, std::max(c.low, c.high)) << c.low << ".." << c.high;
+        }
+    }
+    // A raw value below the span comes out as the offset from the low bound.
+    lRandNext = 1;
+    EXPECT_EQ(getRand(INT_MIN, INT_MAX), INT_MIN + 0x400091);
+    lRandNext = 1;
+    EXPECT_EQ(getRand(-1, INT_MAX), -1 + 0x400091);
     lRandNext = 0;
 }
 

@@ -310,6 +310,27 @@ TEST_F(PlayerTest, OneShotPerTouchAndAtMostTwoInFlight)
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 3);
 }
 
+TEST_F(PlayerTest, EachPressOfTheSpaceKeyFires)
+{
+    // One frame as run() sees the keys: presses latched, the update, the per-frame mask cleared.
+    auto keyFrame = [&] {
+        app->inpLatchPresses();
+        step();
+        app->inpUpdateAfterRun();
+    };
+    app->stylusReleasedGuard = true;
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
+    keyFrame(); // held
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
+    // No finger was lifted in between: the key's own release re-arms the guard.
+    app->inpDesktopKeyReleased(Qt::Key_Space);
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 2);
+}
+
 TEST_F(PlayerTest, ShotDirectionFollowsTheSpin)
 {
     const int expected[25] = {0, 0, 0, 7, 7, 7, 6, 6, 6, 5, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 1, 1, 1, 0};
@@ -358,6 +379,21 @@ TEST_F(PlayerTest, FreedShipWaitsForTheAttackersThenDocksBesideThePlayer)
     EXPECT_EQ(dg(DG_STATE_TIMER), 54);
     step();
     EXPECT_EQ(ship[OBJ_X], dg(DG_PLAYER_X) + sh() - 1); // the partner keeps beside the player
+}
+
+TEST_F(PlayerTest, DockingDuringAPauseKeepsTheStateThePauseReturnsTo)
+{
+    // The pause before play resumes: docking restarts its 55 frames and play still follows.
+    dg(DG_NEXT_STATE) = GS_PLAY;
+    freeShip();
+    ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) == PS_DOCKING; }, 300), 0);
+    ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) != PS_DOCKING; }, 300), 0);
+    ASSERT_EQ(dg(DG_PLAYER_STATE), PS_CONTROL);
+    EXPECT_EQ(dg(DG_STATE), GS_PAUSE);
+    EXPECT_EQ(dg(DG_STATE_TIMER), 54);
+    EXPECT_EQ(dg(DG_NEXT_STATE), GS_PLAY);
+    EXPECT_EQ(stepUntil([&] { return dg(DG_STATE) != GS_PAUSE; }, 100), 55);
+    EXPECT_EQ(dg(DG_STATE), GS_PLAY);
 }
 
 TEST_F(PlayerTest, FreedShipDocksAsSoonAsNoAttackerIsOutAndItIsUpright)

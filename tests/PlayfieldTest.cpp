@@ -3,6 +3,7 @@
 #include "audio/SoundIds.h"
 #include "sprites/Sprodel.h"
 #include <QImage>
+#include <numeric>
 
 namespace {
 class PlayfieldFixture : public GameFixture {
@@ -166,4 +167,61 @@ TEST_F(PlayfieldFixture, TheShipCapturedMessageSoundsItsJingleInTheFrameItRunsOu
         paint();
         EXPECT_EQ(app->iSoundId_ == SND_SHIP_CAPTURED_MESSAGE, c.heard) << c.banner << " " << c.timer;
     }
+}
+
+TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
+{
+    app->initStars();
+    ASSERT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    auto field = [&] {
+        buffer()->fill(0xFF000000u);
+        g->setClip(0, 0, W(), H());
+        app->drawOverlay(g, -1);
+        return buffer()->copy();
+    };
+    // Passes of 2 pixels and 2 twinkle counts that bring both back where they began: a whole
+    // screen height of scrolling, and a multiple of the twinkle's 16.
+    const int passes = std::lcm(H() / std::gcd(H(), 2), 8);
+    for (int dir : {1, -1}) {
+        dg(DG_STAR_DIR) = dir;
+        dg(DG_STAR_SCROLL) = 0;
+        dg(DG_STAR_TWINKLE) = 0;
+        const QImage first = field();
+        for (int pass = 2; pass <= passes; ++pass) {
+            app->drawOverlay(g, -1);
+            ASSERT_GE(dg(DG_STAR_SCROLL), 0) << "dir " << dir << " pass " << pass;
+            ASSERT_LT(dg(DG_STAR_SCROLL), H()) << "dir " << dir << " pass " << pass;
+            ASSERT_GE(dg(DG_STAR_TWINKLE), 0) << "dir " << dir << " pass " << pass;
+            ASSERT_LT(dg(DG_STAR_TWINKLE), 16) << "dir " << dir << " pass " << pass;
+        }
+        EXPECT_EQ(field(), first) << "dir " << dir;
+    }
+}
+
+TEST_F(PlayfieldFixture, DrawObjectPaintsTheGameSpritesFrameForAnId)
+{
+    // Nine frames for each 25 ids: the pose for r = 0, then r / 3 + 1, and r = 24 back to the pose.
+    struct Case {
+        int id, frame;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {11, 4}, {21, 8}, {23, 8}, {24, 0},
+                 {25, 9}, {26, 10}, {49, 9}, {50, 18}, {73, 26}, {74, 18}, {299, 99}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameLoop::objectFrameForId(c.id), c.frame) << "id " << c.id;
+
+    Graphics* g = app->m_screenBuffer->getGraphics();
+    Sprodel* game = app->m_SpritesList[6];
+    for (int id : {1, 26, 299}) {
+        buffer()->fill(0xFF000000u);
+        g->setClip(0, 0, W(), H());
+        game->paintFrame(g, GameLoop::objectFrameForId(id), 60, 70, 0);
+        const QImage expected = buffer()->copy();
+        ASSERT_GT(litPixels(60, 70, sh(), sh()), 0) << "id " << id;
+        buffer()->fill(0xFF000000u);
+        app->drawObject(g, id, 60, 70);
+        EXPECT_EQ(buffer()->copy(), expected) << "id " << id;
+    }
+    buffer()->fill(0xFF000000u);
+    app->drawObject(g, -1, 60, 70);
+    EXPECT_EQ(litPixels(0, 0, W(), H()), 0);
 }

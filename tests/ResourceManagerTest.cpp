@@ -103,6 +103,20 @@ TEST_F(PackFixture, MissingFilesAndIndicesYieldNoData)
     EXPECT_EQ(rm.resManagerRead(0), nullptr);
 }
 
+TEST_F(PackFixture, AGzipElementStatedLargerThanItsDataIsTheBytesDecoded)
+{
+    // Another writer states 40 bytes more than element 0's member holds.
+    Bytes pack = writePack({elements[0], elements[1], elements[2]});
+    ASSERT_EQ(pack[12], 1) << "element 0 is stored gzipped";
+    pack[12 + 1] = static_cast<uint8_t>(pack[12 + 1] + 40);
+    ASSERT_GT(pack[12 + 1], 40) << "the low byte did not carry";
+    writeFile("tp0.bar", pack);
+    rm.resManagerInit("tp", 5, kComponents);
+    EXPECT_TRUE(readsIntact(0));
+    EXPECT_EQ(rm.sizeOfElement(0), static_cast<int>(elements[0].size()) + 40) << "the size the pack states";
+    EXPECT_TRUE(readsIntact(1));
+}
+
 TEST_F(PackFixture, DamagedPacksYieldNoData)
 {
     Bytes pack = writePack({elements[0], elements[1], elements[2]});

@@ -1,6 +1,10 @@
 // The window, the frame loop, pausing and the phase machine.
 #include "AppFixture.h"
+#include "shell/Mce.h"
+#include "shell/Platform.h"
 #include "shell/Widget.h"
+#include <QKeyEvent>
+#include <QMetaClassInfo>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QImage>
@@ -25,13 +29,54 @@ TEST(WidgetTest, ResizeAndPaintBeforeStartAppDoNothing)
 TEST(WidgetTest, OddWindowGivesHalvedLogicalScreen)
 {
     Widget w;
-    w.resize(481, 801);
+    w.setHandsetSize(QSize(481, 801));
     w.startApp();
     ASSERT_NE(g_pGameLoop, nullptr);
     EXPECT_EQ(g_pGameLoop->m_nScreenWidth, 240);
     EXPECT_EQ(g_pGameLoop->m_nScreenHeight, 400);
     EXPECT_EQ(g_pGameLoop->m_screenBuffer->getWidth(), 240);
     EXPECT_EQ(g_pGameLoop->m_screenBuffer->getHeight(), 400);
+}
+
+TEST(WidgetTest, ResizedWindowKeepsTheLogicalScreenAndItsBuffer)
+{
+    Widget w;
+    w.resize(300, 1000); // the desktop may give the window any size before and after start
+    w.startApp();
+    ASSERT_NE(g_pGameLoop, nullptr);
+    const Image* buffer = g_pGameLoop->m_screenBuffer;
+    for (const QSize& size : {QSize(1000, 500), QSize(200, 200), QSize(480, 800)}) {
+        w.resize(size);
+        QResizeEvent resize(size, QSize(300, 1000));
+        QCoreApplication::sendEvent(&w, &resize);
+        EXPECT_EQ(g_pGameLoop->m_nScreenWidth, 240);
+        EXPECT_EQ(g_pGameLoop->m_nScreenHeight, 400);
+        EXPECT_EQ(g_pGameLoop->m_screenBuffer, buffer);
+    }
+}
+
+TEST(WidgetTest, F11TogglesFullScreenAndReachesNoGameKey)
+{
+    Widget w;
+    w.startApp();
+    for (bool fullScreen : {true, false}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &press);
+        EXPECT_EQ((w.windowState() & Qt::WindowFullScreen) != 0, fullScreen);
+        // Held keys repeat: a repeated press must not toggle back.
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&w, &repeat);
+        EXPECT_EQ((w.windowState() & Qt::WindowFullScreen) != 0, fullScreen);
+    }
+    EXPECT_EQ(g_pGameLoop->m_iKeysPressedOld, 0u);
+}
+
+TEST(WidgetTest, DisplayWatcherCarriesTheApplicationsOwnName)
+{
+    const QMetaObject& meta = MCE::staticMetaObject;
+    const int info = meta.indexOfClassInfo("D-Bus Interface");
+    ASSERT_GE(info, 0);
+    EXPECT_STREQ(meta.classInfo(info).value(), Platform::kDBusService);
 }
 
 TEST(WidgetTest, StartUpdatesOnInactiveWindowLeavesTimerStopped)
@@ -117,22 +162,44 @@ TEST_F(AppFixture, SwitchHappensAfterUpdateAndBeforePaint)
     EXPECT_EQ(buffer->pixel(5, 5), 0xFF000000u);
 }
 
-TEST_F(AppFixture, FlushDoublesWithoutSmoothing)
+// A white logical pixel at (3, 4) on black, flushed into a blue window of the given size.
+static QImage flushMarkedPixel(GameLoop* app, QSize window)
 {
     Graphics* g = app->m_screenBuffer->getGraphics();
     g->setColor(0);
     g->fillRect(0, 0, 240, 400);
     g->setColor(0xFFFFFF);
     g->fillRect(3, 4, 1, 1);
-    QImage window(481, 801, QImage::Format_RGB32);
-    window.fill(0xFF0000FFu);
-    QPainter p(&window);
+    QImage picture(window, QImage::Format_RGB32);
+    picture.fill(0xFF0000FFu);
+    QPainter p(&picture);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     app->flushToScreen(p);
     p.end();
-    for (int y = 7; y <= 10; ++y)
-        for (int x = 5; x <= 8; ++x) {
-            const bool inside = x >= 6 && x <= 7 && y >= 8 && y <= 9;
-            EXPECT_EQ(window.pixel(x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
-        }
-    EXPECT_EQ(window.pixel(480, 800), 0xFF0000FFu);
+    return picture;
+}
+
+TEST_F(AppFixture, FlushScalesByWholeFactorsWithoutSmoothingAndBlackensTheRest)
+{
+    struct Case {
+        QSize window;
+        QRect white; // the marked pixel's square on the window
+        QPoint band; // a window pixel beside the picture, -1 when there is none
+    } cases[] = {
+        {{480, 800}, {6, 8, 2, 2}, {-1, -1}},
+        {{481, 801}, {6, 8, 2, 2}, {480, 800}},   // the odd handset size: last column and row
+        {{960, 1600}, {12, 16, 4, 4}, {-1, -1}},  // four times, pixel-sharp
+        {{1000, 800}, {266, 8, 2, 2}, {100, 400}}, // wider: centred between black bands
+        {{480, 1000}, {6, 108, 2, 2}, {240, 50}},  // taller: bands above and below
+    };
+    for (const Case& c : cases) {
+        const QImage window = flushMarkedPixel(app, c.window);
+        const QRect around = c.white.adjusted(-1, -1, 1, 1);
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                EXPECT_EQ(window.pixel(x, y), c.white.contains(x, y) ? 0xFFFFFFFFu : 0xFF000000u)
+                    << c.window.width() << "x" << c.window.height() << " at " << x << "," << y;
+        if (c.band.x() >= 0)
+            EXPECT_EQ(window.pixel(c.band), 0xFF000000u) << c.window.width() << "x" << c.window.height();
+    }
 }

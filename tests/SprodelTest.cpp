@@ -199,7 +199,7 @@ TEST(SprodelLoad, ASecondLoadReplacesTheFirst)
     expectEmpty(s);
 }
 
-TEST(SprodelLoad, EveryTruncationAndATrailingByteAreRefused)
+TEST(SprodelLoad, EveryTruncationIsRefusedAndTrailingBytesAreIgnored)
 {
     for (int flags : {0x00E0, 0xFFEF}) {
         const Bytes element = encodeDescription(richDescription(), flags);
@@ -209,10 +209,23 @@ TEST(SprodelLoad, EveryTruncationAndATrailingByteAreRefused)
             EXPECT_FALSE(s.loadAnims(element.data(), 0, static_cast<int>(length))) << length;
             expectEmpty(s);
         }
-        Bytes longer = element;
-        longer.push_back(0);
-        EXPECT_FALSE(load(s, longer));
-        expectEmpty(s);
+        Sprodel plain;
+        ASSERT_TRUE(load(plain, element));
+        for (const Bytes& padding : {Bytes{0}, Bytes(16, 0), Bytes{0xFF, 0x7F, 0x01}}) {
+            Bytes longer = element;
+            longer.insert(longer.end(), padding.begin(), padding.end());
+            ASSERT_TRUE(load(s, longer)) << std::hex << flags << std::dec << " + " << padding.size();
+            EXPECT_EQ(s.m_nModules, plain.m_nModules);
+            EXPECT_EQ(s.m_nFrames, plain.m_nFrames);
+            EXPECT_EQ(s.m_nAnimations, plain.m_nAnimations);
+            EXPECT_EQ(s.m_nMappings, plain.m_nMappings);
+            for (int m = 0; m < plain.m_nModules; ++m)
+                EXPECT_EQ(s.m_pAryModuleMappings[plain.m_nMappings][m], plain.m_pAryModuleMappings[plain.m_nMappings][m]);
+            for (int a = 0; a < plain.m_nAnimations; ++a)
+                for (int step = 0; step < plain.m_pAryAnimFrames[a]; ++step)
+                    EXPECT_EQ(s.m_pAryAnimFrameFlags[a] ? s.m_pAryAnimFrameFlags[a][step] : 0,
+                              plain.m_pAryAnimFrameFlags[a] ? plain.m_pAryAnimFrameFlags[a][step] : 0);
+        }
     }
 }
 

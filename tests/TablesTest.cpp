@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <functional>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -280,6 +281,25 @@ TEST_F(TablesFixture, InitGameWithoutTheElementStartsNoGame)
     InputStream::resBase = savedBase;
     EXPECT_FALSE(started);
     EXPECT_TRUE(noTablesKept());
+}
+
+TEST_F(TablesFixture, TheFireLimitOfALargeSpriteOnATallScreenIsExact)
+{
+    // 16 x 11 x 400 fits an int; a ship cell of 32767 on a screen of 6000 or more does not, and
+    // a limit past the int range stops at its edge.
+    struct Case {
+        int cell, height, limit;
+    } cases[] = {{16, 400, 201},
+                 {32767, 6000, 6178920},
+                 {-32768, 6000, -6179108},
+                 {32767, 1 << 30, INT_MAX}};
+    for (const Case& c : cases) {
+        app->spriteHeight = c.cell;
+        app->m_nScreenHeight = c.height;
+        app->initGame();
+        EXPECT_EQ(app->data_game[DG_FIRE_LIMIT_Y], c.limit) << c.cell << " on " << c.height;
+        app->gameTablesFree();
+    }
 }
 
 TEST_F(TablesFixture, StarsAreRedrawnInsideTheScreen)

@@ -7,7 +7,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_settings"}
+wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_settings fuzz_font fuzz_text"}
 targets=
 for target in $wanted; do
     if [ -f "$root/tests/fuzz/$target.cpp" ]; then

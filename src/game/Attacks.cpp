@@ -529,9 +529,11 @@ void GameLoop::updateReturned(int* row, int slot)
     const int first = firstFrameOfKind(row[OBJ_KIND]);
     const int direction = row[OBJ_FRAME] - first;
     if (direction != FRAME_UPRIGHT) {
-        // One direction per frame towards upright; direction 24 turns on to 1.
+        // One direction per frame towards upright; direction 24 turns on to 1. A boss hit while
+        // turning has its new kind's frames ahead of it and counts on through the frames before
+        // them; only a frame past the kind's range, which could never come round, turns at once.
         const int next = direction + 1;
-        row[OBJ_FRAME] = first + (next < 1 || next > FRAME_DIRECTIONS ? FRAME_UPRIGHT : next);
+        row[OBJ_FRAME] = first + (next > FRAME_DIRECTIONS ? FRAME_UPRIGHT : next);
         if (row[OBJ_FRAME] != first + FRAME_UPRIGHT)
             return;
     }

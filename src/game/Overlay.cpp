@@ -146,6 +146,7 @@ void GameLoop::paintChallengeResult(Graphics* g)
     const int W = m_nScreenWidth, H = m_nScreenHeight, F = FONT_MENU_HEIGHT;
     const int step = dg[DG_RESULT_STEP];
     const bool perfect = dg[DG_BONUS_HITS] == kPerfectHits;
+    fntFontSet(FNT_TEXT);
     wchar_t hits[32], bonus[32];
     std::swprintf(hits, 32, L" %d", dg[DG_BONUS_HITS]);
     std::swprintf(bonus, 32, L" %d", dg[DG_GROUP_KILLS]);
@@ -198,7 +199,7 @@ void GameLoop::paintScorePanel(Graphics* g, int clipHeightOnEntry)
     // The overlay tests for an extra ship each time it draws the score.
     checkExtraShip();
 
-    // Measured in the panel's own font, whatever font the last painter left current.
+    // Widths are measured in the text font, whatever font the frame left current.
     fntFontSet(FNT_TEXT);
     const int labelX = 2 * txtGetStringWidth(TXT_UP) / 3;
     drawHudTextNumber(g, L"%2$d%1$ls", TXT_UP, currentPlayer, labelX, T, INK_RED, LEFT);

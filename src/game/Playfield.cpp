@@ -8,6 +8,16 @@
 namespace {
 enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6, SPRITE_PANELS = 16 };
 enum { FRAME_BULLET = 0, FRAME_FIRST_SHOT = 1, FRAME_BEAM = 44, STAR_COUNT = 128 };
+enum { OBJECT_IDS_PER_KIND = 25, OBJECT_FRAMES_PER_ID_KIND = 9 };
+// A star blinks on bit 3 of y + twinkle, so the twinkle repeats every 16 counts.
+enum { STAR_TWINKLE_STEP = 2, STAR_TWINKLE_PERIOD = 16, STAR_SCROLL_STEP = 2 };
+
+// value in 0..period-1, also for a negative value.
+int wrapInto(int value, int period)
+{
+    const int r = value % period;
+    return r < 0 ? r + period : r;
+}
 }
 
 int GameLoop::topBarHeight() const { return m_SpritesList[SPRITE_PANELS]->getFrameHeight(0); }
@@ -50,31 +60,46 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
 
 void GameLoop::paintStarField(Graphics* g)
 {
-    if (m_iCurrentPhase == PHASE_GAME) {
-        if (data_game[DG_STAR_DIR] > 0)
-            data_game[DG_STAR_SCROLL] += 2;
-        if (data_game[DG_STAR_DIR] < 0)
-            data_game[DG_STAR_SCROLL] -= 2;
+    // The scroll is kept within one screen height: the stars' places repeat with it.
+    if (m_iCurrentPhase == PHASE_GAME && m_nScreenHeight > 0) {
+        const int dir = data_game[DG_STAR_DIR];
+        const int step = dir > 0 ? STAR_SCROLL_STEP : dir < 0 ? -STAR_SCROLL_STEP : 0;
+        data_game[DG_STAR_SCROLL] = wrapInto(data_game[DG_STAR_SCROLL] + step, m_nScreenHeight);
     }
     paintStars(g);
 }
 
 void GameLoop::paintStars(Graphics* g)
 {
-    data_game[DG_STAR_TWINKLE] += 2;
+    data_game[DG_STAR_TWINKLE] = wrapInto(data_game[DG_STAR_TWINKLE] + STAR_TWINKLE_STEP, STAR_TWINKLE_PERIOD);
     const int H = m_nScreenHeight;
+    if (H <= 0)
+        return;
     for (int i = 0; i < STAR_COUNT; ++i) {
         const int x = data_star[i][0], y = data_star[i][1];
         // Odd and even columns blink in opposite phase, four calls shown and four hidden.
         const bool lit = ((y + data_game[DG_STAR_TWINKLE]) & 8) != 0;
         if (lit != ((x & 1) != 0))
             continue;
-        int sy = (y + data_game[DG_STAR_SCROLL]) % H;
-        if (sy < 0)
-            sy += H;
+        const int sy = wrapInto(y + data_game[DG_STAR_SCROLL], H);
         g->setColor(data_star[i][2]);
         g->drawLine(x, sy, x, sy);
     }
+}
+
+int GameLoop::objectFrameForId(int id)
+{
+    // 25 ids per kind over 9 frames: the pose frame, then one frame for each three ids.
+    const int r = id % OBJECT_IDS_PER_KIND;
+    const int k = r == 0 ? 0 : r / 3 + 1;
+    return id / OBJECT_IDS_PER_KIND * OBJECT_FRAMES_PER_ID_KIND + (k < OBJECT_FRAMES_PER_ID_KIND ? k : 0);
+}
+
+void GameLoop::drawObject(Graphics* g, int id, int x, int y)
+{
+    if (id < 0 || !m_SpritesList || !m_SpritesList[SPRITE_GAME])
+        return;
+    m_SpritesList[SPRITE_GAME]->paintFrame(g, objectFrameForId(id), x, y, 0);
 }
 
 void GameLoop::paintPlayfieldLayer(Graphics* g)

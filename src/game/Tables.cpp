@@ -7,6 +7,8 @@
 #include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
 #include <QDebug>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -35,6 +37,18 @@ template <typename T> void deleteRowTable(T**& table)
     delete[] table[0];
     delete[] table;
     table = nullptr;
+}
+
+// Enemies fire only above 11/350 of the screen height for each pixel of the ship cell.
+constexpr int kFireLimitPerCell = 11;
+constexpr int kFireLimitScale = 350;
+
+// Taken in 64 bits: the product passes INT_MAX for a large sprite on a screen taller than about
+// 5,900 pixels. A limit beyond the int range stops at its edge.
+int fireLimitY(int cell, int screenHeight)
+{
+    const long long limit = static_cast<long long>(cell) * kFireLimitPerCell * screenHeight / kFireLimitScale;
+    return static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, limit)));
 }
 
 bool fitsShort(int v) { return v >= INT16_MIN && v <= INT16_MAX; }
@@ -157,7 +171,7 @@ bool GameLoop::initGame()
     const int panelHeight = bars ? bars->getFrameHeight(1) : 0;
     data_game[DG_PLAYER_HOME_X] = (w - spriteHeight) / 2;
     data_game[DG_PLAYER_ROW_Y] = h - spriteHeight - badgeHeight - panelHeight - 35;
-    data_game[DG_FIRE_LIMIT_Y] = spriteHeight * 11 * h / 350;
+    data_game[DG_FIRE_LIMIT_Y] = fireLimitY(spriteHeight, h);
 
     delete[] stage_icon;
     stage_icon = nullptr;

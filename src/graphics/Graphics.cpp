@@ -127,9 +127,10 @@ void Graphics::drawRGB(const int* rgbData, int rgbDataLength, int offset, int sc
     const int rowStart = max(tClipYT, 0), rowEnd = min(tClipYT + tClipHeight, target->height());
     for (int row = rowStart; row < rowEnd; ++row) {
         uint32_t* dst = reinterpret_cast<uint32_t*>(target->scanLine(row));
-        const int* src = rgbData + offset + (row - y) * scanlength - x;
+        // Indices, not a row pointer: the row's start lies before the array when x > 0.
+        const long long rowBase = offset + static_cast<long long>(row - y) * scanlength - x;
         for (int col = colStart; col < colEnd; ++col) {
-            const uint32_t s = static_cast<uint32_t>(src[col]);
+            const uint32_t s = static_cast<uint32_t>(rgbData[rowBase + col]);
             if (!processAlpha) {
                 dst[col] = s;
                 continue;

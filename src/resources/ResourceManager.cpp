@@ -160,8 +160,9 @@ byte* ResourceManager::resManagerRead(int index, int* length)
         delete[] data;
         return nullptr;
     }
+    // Another writer may state more than the member holds: the bytes decoded are the element.
     if (length)
-        *length = size;
+        *length = static_cast<int>(written);
     return data;
 }
 

@@ -22,7 +22,8 @@ public:
 
     void resManagerInit(const char* prefix, int count, const int* components);
     // A new array with the element's bytes (the caller deletes it with delete[]), its size in
-    // *length when given; null with a debug line when the element cannot be read whole.
+    // *length when given (for a gzip element the bytes decoded, which may fall short of the size
+    // the pack states); null with a debug line when the element cannot be read whole.
     byte* resManagerRead(int index, int* length = nullptr);
     // The element's decompressed size, or -1 when it cannot be read.
     int sizeOfElement(int index);

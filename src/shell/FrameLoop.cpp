@@ -4,8 +4,10 @@
 #include "resources/ResourceManager.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
+#include "shell/ScreenFit.h"
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 
 GameLoop* g_pGameLoop = nullptr;
@@ -63,13 +65,22 @@ void GameLoop::run()
         paintGame(g);
 }
 
+// The logical screen, scaled to the largest picture of its aspect that fits the painter's device
+// and centred on black. Drawn straight from the buffer without smoothing, so that no scaled copy
+// is made each frame and whole factors stay pixel-sharp.
 void GameLoop::flushToScreen(QPainter& p)
 {
     const QImage* buffer = static_cast<QImage*>(m_screenBuffer->getQImage());
-    // Pixel doubling without smoothing, drawn straight from the buffer so that no doubled copy is
-    // made each frame; an odd window keeps its last column and row unpainted.
+    const QRect window(0, 0, p.device()->width(), p.device()->height());
+    const QRect picture = screenFitRect(window.size(), QSize(m_nScreenWidth, m_nScreenHeight));
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRect(0, 0, 2 * m_nScreenWidth, 2 * m_nScreenHeight), *buffer);
+    // The four bands beside the picture; empty at the handset's own window size.
+    p.fillRect(QRect(0, 0, window.width(), picture.top()), Qt::black);
+    p.fillRect(QRect(0, picture.bottom() + 1, window.width(), window.height() - picture.bottom() - 1), Qt::black);
+    p.fillRect(QRect(0, picture.top(), picture.left(), picture.height()), Qt::black);
+    p.fillRect(QRect(picture.right() + 1, picture.top(), window.width() - picture.right() - 1, picture.height()),
+               Qt::black);
+    p.drawImage(picture, *buffer);
 }
 
 void GameLoop::hideNotify()

@@ -33,5 +33,7 @@ int getRand(int low, int high)
     if (r < 0)
         r = static_cast<int32_t>(0u - static_cast<uint32_t>(r));
     r &= 0x7FFFFFFF;
-    return low + static_cast<int>(static_cast<uint32_t>(r) % static_cast<uint32_t>(high - low + 1));
+    // The span is taken in 64 bits: from INT_MIN to INT_MAX it holds 2^32 values.
+    const int64_t span = static_cast<int64_t>(high) - low + 1;
+    return static_cast<int>(low + static_cast<int64_t>(r) % span);
 }

@@ -4,15 +4,21 @@
 #include "graphics/Image.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
+#include "shell/Mce.h"
 #include "shell/Platform.h"
+#include "shell/ScreenFit.h"
+#include "shell/ScreenSaverWatch.h"
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QElapsedTimer>
+#include <QScreen>
 
-Widget::Widget(QWidget* parent) : QWidget(parent, Qt::WindowFlags())
+Widget::Widget(QWidget* parent)
+    : QWidget(parent, Qt::WindowFlags()), handsetSize(Platform::kWindowWidth, Platform::kWindowHeight)
 {
     // Qt 5 paints only inside paint events, so there is no attribute to paint outside them.
     setAttribute(Qt::WA_NoSystemBackground, true);
@@ -21,11 +27,15 @@ Widget::Widget(QWidget* parent) : QWidget(parent, Qt::WindowFlags())
     QCoreApplication::setOrganizationName(Platform::kOrganizationName);
     QCoreApplication::setOrganizationDomain(Platform::kOrganizationDomain);
     QCoreApplication::setApplicationName(Platform::kApplicationName);
-    // The desktop has no orientation lock: the window takes the handset's portrait size instead.
-    resize(Platform::kWindowWidth, Platform::kWindowHeight);
+    // The desktop has no orientation lock: the window takes the handset's portrait size instead,
+    // smaller on a screen too low for it.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(initialWindowSize(handsetSize, screen ? screen->availableGeometry().size() : QSize()));
     qDebug() << QCoreApplication::applicationDirPath();
     g_pTimer = new QElapsedTimer();
     g_pTimer->start();
+    dbus = new MCE(this);
+    screenSaver = new ScreenSaverWatch(this);
 }
 
 Widget::~Widget()
@@ -37,12 +47,17 @@ Widget::~Widget()
         delete g_pGameLoop;
         g_pGameLoop = nullptr;
     }
+    delete screenSaver;
+    screenSaver = nullptr;
+    delete dbus;
+    dbus = nullptr;
 }
 
 void Widget::startApp()
 {
-    const int w = width();
-    const int h = height();
+    // The logical screen is laid out for the handset's window, whatever size the desktop gave ours.
+    const int w = handsetSize.width();
+    const int h = handsetSize.height();
     qDebug("w %d h %d ", w, h);
     g_pGameLoop = new GameLoop(w, h);
     g_pGameLoop->initAppData();
@@ -59,7 +74,9 @@ void Widget::startUpdates()
         qDebug("error: updates already active");
         return;
     }
-    if (!isActiveWindow())
+    // A display reported off before the timer first ran, or while the window was inactive, is
+    // not forgotten when the window becomes active.
+    if (!isActiveWindow() || displayOff)
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
@@ -81,6 +98,15 @@ void Widget::stopUpdates()
     qDebug("stopUpdates");
 }
 
+void Widget::displaySwitched(bool on)
+{
+    displayOff = !on;
+    if (on && !updatesActive)
+        startUpdates();
+    else if (!on && updatesActive)
+        stopUpdates();
+}
+
 void Widget::timerEvent(QTimerEvent*) { updateApp(); }
 
 void Widget::updateApp()
@@ -91,34 +117,53 @@ void Widget::updateApp()
     update();
 }
 
+// Through the same scale as the picture, so that touch buttons and menus keep working at any size.
+QPoint Widget::toHandset(const QPoint& windowPos) const
+{
+    return screenFitToHandset(windowPos, size(), QSize(g_pGameLoop->m_nScreenWidth, g_pGameLoop->m_nScreenHeight));
+}
+
 void Widget::mousePressEvent(QMouseEvent* e)
 {
-    if (g_pGameLoop)
-        g_pGameLoop->pointerPressed(e->x(), e->y());
+    if (!g_pGameLoop)
+        return;
+    const QPoint p = toHandset(e->pos());
+    g_pGameLoop->pointerPressed(p.x(), p.y());
 }
 
 void Widget::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (g_pGameLoop)
-        g_pGameLoop->pointerReleased(e->x(), e->y());
+    if (!g_pGameLoop)
+        return;
+    const QPoint p = toHandset(e->pos());
+    g_pGameLoop->pointerReleased(p.x(), p.y());
 }
 
 void Widget::mouseMoveEvent(QMouseEvent* e)
 {
-    if (g_pGameLoop)
-        g_pGameLoop->pointerDragged(e->x(), e->y());
+    if (!g_pGameLoop)
+        return;
+    const QPoint p = toHandset(e->pos());
+    g_pGameLoop->pointerDragged(p.x(), p.y());
 }
 
+// Auto-repeat is ignored: a held key is held, and a repeated release would re-arm the fire guard.
 void Widget::keyPressEvent(QKeyEvent* e)
 {
+    if (e->isAutoRepeat())
+        return;
+    if (e->key() == Qt::Key_F11) {
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+        return;
+    }
     if (g_pGameLoop)
-        g_pGameLoop->keyPressed(e->key());
+        g_pGameLoop->inpDesktopKeyPressed(e->key());
 }
 
 void Widget::keyReleaseEvent(QKeyEvent* e)
 {
-    if (g_pGameLoop)
-        g_pGameLoop->keyReleased(e->key());
+    if (!e->isAutoRepeat() && g_pGameLoop)
+        g_pGameLoop->inpDesktopKeyReleased(e->key());
 }
 
 void Widget::paintEvent(QPaintEvent*)
@@ -130,12 +175,6 @@ void Widget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing, false);
     g_pGameLoop->flushToScreen(painter);
     painter.end();
-}
-
-void Widget::resizeEvent(QResizeEvent* e)
-{
-    if (g_pGameLoop)
-        g_pGameLoop->UpdateWindow(e->size().width(), e->size().height());
 }
 
 void Widget::changeEvent(QEvent* e)

@@ -1,7 +1,11 @@
 // The main window: owns the frame timer and forwards every event to the game object.
 #pragma once
 #include <QBasicTimer>
+#include <QSize>
 #include <QWidget>
+
+class MCE;
+class ScreenSaverWatch;
 
 class Widget : public QWidget {
     Q_OBJECT
@@ -13,6 +17,14 @@ public:
     void startUpdates();
     void stopUpdates();
     bool updatesAreActive() const { return updatesActive; }
+    // The display (or the desktop's screen saver) switched: off stops the timer, on restarts it
+    // while the window is active. While the display is off, activation does not restart it.
+    void displaySwitched(bool on);
+    // The window size the game lays out for, kept whatever the window's size becomes; the
+    // logical screen is half of it. Set before startApp.
+    void setHandsetSize(QSize size) { handsetSize = size; }
+    const MCE* displayWatcher() const { return dbus; }
+    const ScreenSaverWatch* screenSaverWatcher() const { return screenSaver; }
 
     // 1000 / 16 in integers: a target of 16 frames a second.
     static constexpr int kFrameIntervalMs = 1000 / 16;
@@ -28,10 +40,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
+    QPoint toHandset(const QPoint& windowPos) const;
+
     bool updatesActive = false;
+    bool displayOff = false;
     QBasicTimer ticker;
+    MCE* dbus = nullptr;
+    ScreenSaverWatch* screenSaver = nullptr;
+    QSize handsetSize;
 };

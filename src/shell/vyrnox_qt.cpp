@@ -2,8 +2,21 @@
 #include "shell/Widget.h"
 #include <QApplication>
 
+namespace {
+// The game draws in software only. X's OpenGL integration would load the platform's GL driver
+// (a software one on most desktops, with its compiler back end) at start-up and hold tens of
+// megabytes for nothing; it stays off unless the user chose an integration.
+void keepOpenGlOff()
+{
+    static const char kXcbGlIntegration[] = "QT_XCB_GL_INTEGRATION";
+    if (!qEnvironmentVariableIsSet(kXcbGlIntegration))
+        qputenv(kXcbGlIntegration, "none");
+}
+}
+
 int main(int argc, char* argv[])
 {
+    keepOpenGlOff();
     QApplication* app = new QApplication(argc, argv);
     Widget* window = new Widget();
     // The handset runs full screen; on the desktop the window keeps the handset's portrait size.

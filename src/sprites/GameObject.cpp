@@ -1,14 +1,26 @@
 // A positioned, animated instance of a sprite: fixed-point position and the animation it plays.
 #include "sprites/GameObject.h"
 #include "sprites/Sprodel.h"
+#include <climits>
 
 GameObject::GameObject(int type, Sprodel* sprite) : m_nType(static_cast<int8>(type)), m_pSprite(sprite) {}
+
+namespace {
+constexpr int kFractionOne = 1 << 10;
+
+// Whole pixels to fixed point; a position beyond what the fixed point holds stops at its edge.
+int toFixed(int pixels)
+{
+    const int limit = INT_MAX / kFractionOne;
+    return (pixels > limit ? limit : pixels < -limit ? -limit : pixels) * kFractionOne;
+}
+}
 
 void GameObject::setPosition(int x, int y)
 {
     // A multiplication rather than a shift, which negative positions would make undefined.
-    m_nX = x * 1024;
-    m_nY = y * 1024;
+    m_nX = toFixed(x);
+    m_nY = toFixed(y);
 }
 
 void GameObject::setAnim(short anim)

@@ -15,7 +15,6 @@ public:
     bool has(long long count, int size) const { return count * size <= m_length - m_pos; }
     bool overrun() const { return m_overrun; }
     int position() const { return m_pos; }
-    int remaining() const { return m_length - m_pos; }
 
     int u8()
     {
@@ -90,10 +89,9 @@ bool Sprodel::loadAnims(const byte* buffer, int offset, int length)
     }
     Reader in(buffer + offset, length);
     const char* reason = parseAnims(in);
+    // The description ends after its mappings; bytes after them (another writer's padding) are ignored.
     if (!reason && in.overrun())
         reason = kTruncated;
-    if (!reason && in.remaining() != 0)
-        reason = "bytes left after the last block";
     if (!reason)
         reason = checkHyperframes();
     if (!reason)

@@ -12,8 +12,9 @@ public:
     Sprodel(const Sprodel&) = delete;
     Sprodel& operator=(const Sprodel&) = delete;
 
-    // Parses the description element of length bytes at buffer + offset; a damaged element
-    // is refused whole and leaves the sprite without a description.
+    // Parses the description element of length bytes at buffer + offset; a damaged or short
+    // element is refused whole and leaves the sprite without a description. Bytes after the
+    // last block are ignored.
     bool loadAnims(const byte* buffer, int offset, int length);
     // Loads the picture element of length bytes at buffer + offset.
     bool loadImage(const byte* buffer, int offset, int length, boolean bCachePal);

@@ -1,6 +1,8 @@
 // The asset compiler: turns the readable sources under assets/ into the game's resource files.
 #include "Assetc.h"
+#include "Icon.h"
 #include "Pack.h"
+#include "shell/Platform.h"
 #include <QDir>
 #include <QGuiApplication>
 #include <QFile>
@@ -97,7 +99,7 @@ bool writePreviews(const std::string& assetsDir, const QString& previewDir)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vyrnox-assetc [--assets DIR] [--out DIR [--only FILE]] [--preview DIR]\n");
+    std::fprintf(stderr, "usage: vyrnox-assetc [--assets DIR] [--out DIR [--only FILE]] [--preview DIR] [--icons DIR]\n");
     return 2;
 }
 
@@ -124,7 +126,7 @@ int main(int argc, char** argv)
 {
     std::string assetsDir = "assets";
     std::string only;
-    QString outDir, previewDir;
+    QString outDir, previewDir, iconDir;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -137,18 +139,22 @@ int main(int argc, char** argv)
             only = argv[++i];
         else if (arg == "--preview")
             previewDir = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--icons")
+            iconDir = QString::fromLocal8Bit(argv[++i]);
         else
             return usage();
     }
-    if (outDir.isEmpty() && previewDir.isEmpty())
+    if (outDir.isEmpty() && previewDir.isEmpty() && iconDir.isEmpty())
         return usage();
     if (!outDir.isEmpty() && !writePacks(assetsDir, outDir, only))
         return 1;
-    if (!previewDir.isEmpty()) {
-        // Previews draw with QPainter, whose text needs a GUI application; none is shown.
+    if (!previewDir.isEmpty() || !iconDir.isEmpty()) {
+        // Previews and icons draw with QPainter, which needs a GUI application; none is shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        if (!writePreviews(assetsDir, previewDir))
+        if (!previewDir.isEmpty() && !writePreviews(assetsDir, previewDir))
+            return 1;
+        if (!iconDir.isEmpty() && !writeIcons(assetsDir, iconDir, Platform::kDBusService))
             return 1;
     }
     return 0;

@@ -46,6 +46,9 @@ struct Options {
     std::exit(2);
 }
 
+// A bus address nothing listens on.
+const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
+
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
     "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
@@ -203,6 +206,9 @@ int main(int argc, char** argv)
     }
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    // Nor any bus: no display or screen saver of the desktop reaches a scripted run.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
 
     std::vector<ScriptEvent> events;
     if (!options.inputPath.empty()) {
@@ -230,6 +236,7 @@ int main(int argc, char** argv)
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
     Widget widget;
+    widget.setHandsetSize(QSize(options.width, options.height));
     widget.resize(options.width, options.height);
     widget.startApp();
     // Loading, which runs after this, selects the text language.

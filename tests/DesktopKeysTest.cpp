@@ -1,0 +1,105 @@
+// The desktop keyboard: keys on the handset's action bits, the fire guard, and keys as taps.
+#include "AppFixture.h"
+#include "game/GameRecord.h"
+#include <Qt>
+
+namespace {
+constexpr ULONG64 bit(int i) { return ULONG64(1) << i; }
+}
+
+TEST_F(AppFixture, DesktopKeysRaiseTheHandsetActionBits)
+{
+    struct Case {
+        int phase;
+        int qtKey;
+        ULONG64 bits;
+    } cases[] = {
+        {PHASE_GAME, Qt::Key_Up, bit(2)},     {PHASE_MENU, Qt::Key_Down, bit(8)},
+        {PHASE_GAME, Qt::Key_Left, bit(4)},   {PHASE_GAME, Qt::Key_A, bit(4)},
+        {PHASE_GAME, Qt::Key_Right, bit(6)},  {PHASE_MENU, Qt::Key_D, bit(6)},
+        {PHASE_GAME, Qt::Key_Space, bit(5)},  {PHASE_MENU, Qt::Key_Return, bit(5)},
+        {PHASE_MENU, Qt::Key_Enter, bit(5)},  {PHASE_GAME, Qt::Key_M, bit(11)},
+        {PHASE_GAME, Qt::Key_Escape, bit(12)}, // opens the in-game menu
+        {PHASE_MENU, Qt::Key_Escape, bit(13)}, // backs out of a menu
+        {PHASE_LOADING, Qt::Key_Escape, bit(13)},
+        {PHASE_GAME, Qt::Key_B, bit(21)},     // other letters keep their own bits
+        {PHASE_GAME, Qt::Key_F1, 0},
+    };
+    for (const Case& c : cases) {
+        app->inpCleanInputsPool();
+        app->m_iCurrentPhase = c.phase;
+        app->inpDesktopKeyPressed(c.qtKey);
+        EXPECT_EQ(app->m_iKeys, c.bits) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
+        EXPECT_EQ(app->m_iKeysPressedOld, c.bits) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
+        app->inpDesktopKeyReleased(c.qtKey);
+        EXPECT_EQ(app->m_iKeys, 0u) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
+    }
+}
+
+TEST_F(AppFixture, EscapeHeldAcrossAPhaseChangeIsLetGo)
+{
+    app->m_iCurrentPhase = PHASE_GAME;
+    app->inpDesktopKeyPressed(Qt::Key_Escape);
+    app->m_iCurrentPhase = PHASE_MENU; // the in-game menu opened meanwhile
+    app->inpDesktopKeyReleased(Qt::Key_Escape);
+    EXPECT_EQ(app->m_iKeys, 0u);
+}
+
+TEST_F(AppFixture, ReleasingAFireKeyRearmsTheFireGuard)
+{
+    app->m_iCurrentPhase = PHASE_GAME;
+    for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        app->stylusReleasedGuard = false;
+        app->inpDesktopKeyPressed(key);
+        EXPECT_FALSE(app->stylusReleasedGuard);
+        app->inpDesktopKeyReleased(key);
+        EXPECT_TRUE(app->stylusReleasedGuard) << std::hex << key;
+    }
+    // Any other key leaves the guard as the last shot left it.
+    app->stylusReleasedGuard = false;
+    for (int key : {Qt::Key_Left, Qt::Key_Escape, Qt::Key_M, Qt::Key_X})
+        app->inpDesktopKeyReleased(key);
+    EXPECT_FALSE(app->stylusReleasedGuard);
+}
+
+TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
+{
+    struct Case {
+        int phase;
+        int flags;
+        int qtKey;
+        bool tap;
+    } cases[] = {
+        {PHASE_SPLASH, 5, Qt::Key_Space, true},
+        {PHASE_SPLASH, 5, Qt::Key_Escape, true},
+        {PHASE_GAME, 2, Qt::Key_Left, true}, // the pause screen, over any phase
+        {PHASE_MENU, 2, Qt::Key_Return, true},
+        {PHASE_GAME, 5, Qt::Key_Space, false},
+        {PHASE_MENU, 5, Qt::Key_Return, false},
+        {PHASE_SPLASH, 5, Qt::Key_F1, false}, // not a game key
+    };
+    for (const Case& c : cases) {
+        app->inpCleanInputsPool();
+        app->m_iCurrentPhase = c.phase;
+        app->iAppFlags_ = c.flags;
+        app->iStylusX_ = 17;
+        app->inpDesktopKeyPressed(c.qtKey);
+        EXPECT_EQ(app->iStylusState, c.tap ? 3 : 0) << "phase " << c.phase << " flags " << c.flags;
+        EXPECT_EQ(app->m_iKeys != 0, !c.tap && c.qtKey != Qt::Key_F1) << "phase " << c.phase;
+        EXPECT_EQ(app->iStylusX_, 17) << "a key tap leaves the pointer where it was";
+    }
+}
+
+TEST_F(AppFixture, AKeyOnThePauseScreenResumesLikeATap)
+{
+    app->bFirstTxtPackLoaded_ = true;
+    app->hideNotify();
+    app->showNotify();
+    ASSERT_EQ(app->iAppFlags_, 2);
+    frame();
+    EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    frame();
+    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->m_iKeys, 0u);
+}

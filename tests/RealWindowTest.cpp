@@ -1,0 +1,347 @@
+// The real game in an X server: resized windows, clicks through the scale, and focus loss.
+#include "SimProcess.h"
+#include "XwdImage.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The runner's references are the handset's 480 x 800 window: logical pixel (x, y) is window
+// pixel (2x, 2y).
+constexpr int kLogicalW = 240, kLogicalH = 400;
+// A point inside the bottom panel's left button, and the static parts of the picture: the bottom
+// panel and the menu button of the top bar.
+const QPoint kLeftButton(35, 366);
+const QRect kPanel(0, 340, kLogicalW, kLogicalH - 340);
+const QRect kMenuButton(100, 0, 40, 20);
+const QRect kPlayfield(0, 40, kLogicalW, 280);
+constexpr int kTimeoutMs = 30000;
+
+bool toolsInstalled()
+{
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xlogo"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    return true;
+}
+
+// True when the window shows the reference's logical pixels of `region`, drawn into `picture` at a
+// whole factor.
+bool shows(const QImage& window, const QRect& picture, const QImage& reference, const QRect& region)
+{
+    const int k = picture.width() / kLogicalW;
+    if (k < 1 || picture.width() != k * kLogicalW || picture.height() != k * kLogicalH)
+        return false;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QPoint at(picture.x() + k * x + k / 2, picture.y() + k * y + k / 2);
+            if (!window.rect().contains(at) || window.pixel(at) != reference.pixel(2 * x, 2 * y))
+                return false;
+        }
+    return true;
+}
+
+bool blackOutside(const QImage& window, const QRect& picture)
+{
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = 0; x < window.width(); ++x)
+            if (!picture.contains(x, y) && window.pixel(x, y) != 0xFF000000u)
+                return false;
+    return true;
+}
+
+bool samePlayfield(const QImage& a, const QImage& b, const QRect& picture)
+{
+    const int k = picture.width() / kLogicalW;
+    return a.size() == b.size()
+           && a.copy(picture.x() + k * kPlayfield.x(), picture.y() + k * kPlayfield.y(), k * kPlayfield.width(),
+                     k * kPlayfield.height())
+                  == b.copy(picture.x() + k * kPlayfield.x(), picture.y() + k * kPlayfield.y(),
+                            k * kPlayfield.width(), k * kPlayfield.height());
+}
+
+class RealWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!toolsInstalled())
+            return;
+        // The runner draws the same build's picture at frame 40 of a game, idle and with the left
+        // button held since frame 30.
+        static QTemporaryDir dir;
+        const QString script = dir.filePath("hold.txt");
+        QFile f(script);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QString("30 press %1 %2\n").arg(2 * kLeftButton.x()).arg(2 * kLeftButton.y()).toUtf8());
+        f.close();
+        runSim({"--start-game", "--frames", "40", "--shot", "40=" + dir.filePath("idle.png")});
+        runSim({"--start-game", "--frames", "40", "--input", script, "--shot", "40=" + dir.filePath("held.png")});
+        idle = QImage(dir.filePath("idle.png"));
+        held = QImage(dir.filePath("held.png"));
+    }
+
+    void SetUp() override
+    {
+        if (!toolsInstalled())
+            GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
+        ASSERT_FALSE(idle.isNull());
+        ASSERT_FALSE(held.isNull());
+        ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
+        QDir().mkpath(VYRNOX_SHOT_DIR);
+
+        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen(), "-nolisten", "tcp"});
+        ASSERT_TRUE(xserver.waitForStarted(10000));
+        while (!xserver.canReadLine())
+            ASSERT_TRUE(xserver.waitForReadyRead(kTimeoutMs)) << "Xvfb named no display";
+        display = ":" + QString::fromUtf8(xserver.readLine()).trimmed();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
+        game.setProcessEnvironment(env);
+        game.start(VYRNOX_GAME, QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
+        ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
+    }
+
+    virtual QString screen() const { return "1600x1300x24"; }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&other, &game, &xserver}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+    QString xdotool(const QStringList& args)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", args);
+        tool.waitForFinished(kTimeoutMs);
+        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    }
+    QString firstWindow(const QStringList& search) { return xdotool(search).split('\n').first().trimmed(); }
+
+    QImage shot()
+    {
+        QProcess xwd;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        xwd.setProcessEnvironment(env);
+        xwd.start("xwd", {"-id", window, "-silent"});
+        xwd.waitForFinished(kTimeoutMs);
+        return readXwd(xwd.readAllStandardOutput());
+    }
+
+    // Takes screenshots until one satisfies `ok`; it is kept under build/ for a person to look at.
+    bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QImage last;
+        while (clock.elapsed() < kTimeoutMs) {
+            last = shot();
+            if (!last.isNull() && ok(last))
+                break;
+            QThread::msleep(50);
+        }
+        last.save(QString(VYRNOX_SHOT_DIR "/%1.png").arg(keepAs));
+        return clock.elapsed() < kTimeoutMs;
+    }
+
+    // Waits until two screenshots at least five frames apart show the same playfield, or differ.
+    bool waitForPlayfield(bool still, const QRect& picture, const QString& keepAs)
+    {
+        QImage before = shot();
+        QElapsedTimer gap;
+        gap.start();
+        return waitForShot(
+            [&](const QImage& now) {
+                if (gap.elapsed() < 5 * 62)
+                    return false;
+                const bool same = samePlayfield(before, now, picture);
+                before = now;
+                gap.restart();
+                return same == still;
+            },
+            keepAs);
+    }
+
+    // A click at a logical point of the picture.
+    void click(const QRect& picture, int x, int y)
+    {
+        xdotool({"mousemove", "--window", window, QString::number(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW)),
+                 QString::number(picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH)), "click", "1"});
+    }
+    // Whether the window shows the selected item's blue at a logical point of the picture.
+    static bool selectedAt(const QImage& s, const QRect& picture, int x, int y)
+    {
+        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
+                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+        return s.rect().contains(at) && s.pixel(at) == 0xFF2277BBu;
+    }
+    // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
+    // NEW GAME, then START. True once the new-game menu took the start.
+    bool playIntoAGame(const QRect& picture)
+    {
+        // The first answer of the sound question, the first item of the main and new-game menus.
+        const QPoint soundNo(100, 176), newGame(150, 89), start(150, 130);
+        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, soundNo.x(), soundNo.y()); }, "front-1-sound"))
+            return false;
+        click(picture, soundNo.x(), soundNo.y());
+        // The logo takes no taps; the title takes one anywhere (here above the menus' items).
+        if (!waitForShot(
+                [&](const QImage& s) {
+                    if (selectedAt(s, picture, newGame.x(), newGame.y()))
+                        return true;
+                    click(picture, 120, 20);
+                    QThread::msleep(300);
+                    return false;
+                },
+                "front-2-main-menu"))
+            return false;
+        click(picture, newGame.x(), newGame.y());
+        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, start.x(), start.y()); }, "front-3-new-game"))
+            return false;
+        click(picture, start.x(), start.y());
+        // The item blinks for seven frames before the game starts.
+        QThread::msleep(1500);
+        return true;
+    }
+
+    static QImage idle, held;
+    QTemporaryDir home;
+    QProcess xserver, game, other;
+    QString display, window;
+};
+
+QImage RealWindowTest::idle;
+QImage RealWindowTest::held;
+
+const QRect kHandsetPicture(0, 0, 480, 800);
+
+TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
+{
+    ASSERT_TRUE(playIntoAGame(kHandsetPicture));
+    ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "resize-1-start"))
+        << "the game never showed its bottom panel";
+
+    // Three times the logical screen in height, wider than that: centred between black bands.
+    const QRect picture(90, 0, 720, 1200);
+    xdotool({"windowsize", window, "900", "1200"});
+    EXPECT_TRUE(waitForShot(
+        [&](const QImage& s) {
+            return s.size() == QSize(900, 1200) && shows(s, picture, idle, kPanel) && shows(s, picture, idle, kMenuButton)
+                   && blackOutside(s, picture);
+        },
+        "resize-2-resized"))
+        << "the resized window does not show the whole picture, centred";
+
+    const QPoint button(picture.x() + 3 * kLeftButton.x() + 1, picture.y() + 3 * kLeftButton.y() + 1);
+    xdotool({"mousemove", "--window", window, QString::number(button.x()), QString::number(button.y()), "mousedown", "1"});
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, picture, held, kPanel); }, "resize-3-button-held"))
+        << "the press did not land on the left button";
+    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, picture, idle, kPanel); }, "resize-4-released"));
+}
+
+TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
+{
+    ASSERT_TRUE(playIntoAGame(kHandsetPicture));
+    ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
+    ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
+
+    other.setProcessEnvironment([&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        return env;
+    }());
+    other.start("xlogo", {"-geometry", "100x100+1400+0"});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    // xlogo names no process id on its window; the display is this test's own.
+    const QString logo = firstWindow({"search", "--sync", "--onlyvisible", "--class", "xlogo"});
+    ASSERT_FALSE(logo.isEmpty());
+    xdotool({"windowfocus", "--sync", logo});
+    EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-3-unfocused")) << "the game ran on without the focus";
+
+    // Once the first text pack loads, the returning focus shows the pause screen, which stays
+    // until this click; today the frames start again with the focus.
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"mousemove", "--window", window, "240", "300", "click", "1"});
+    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-4-resumed")) << "the game did not go on";
+}
+
+// A laptop's screen, lower than the handset's window.
+class SmallScreenWindowTest : public RealWindowTest {
+protected:
+    QString screen() const override { return "1366x768x24"; }
+};
+
+bool allBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != 0xFF000000u)
+                return false;
+    return true;
+}
+
+// The logical region's pixels in a window showing the picture at `picture`, whatever the factor.
+QImage logicalRegion(const QImage& window, const QRect& picture, const QRect& region)
+{
+    return window.copy(picture.x() + region.x() * picture.width() / kLogicalW,
+                       picture.y() + region.y() * picture.height() / kLogicalH,
+                       region.width() * picture.width() / kLogicalW, region.height() * picture.height() / kLogicalH);
+}
+
+TEST_F(SmallScreenWindowTest, StartsAtTheLargestHandsetShapeThatFitsAndClicksStillLand)
+{
+    const QRect picture(0, 0, 460, 768);
+    const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
+    EXPECT_TRUE(geometry.contains("WIDTH=460") && geometry.contains("HEIGHT=768")) << geometry.toStdString();
+    ASSERT_TRUE(playIntoAGame(picture));
+
+    // The top bar and the bottom panel are both in view, scaled by a little under two.
+    const QRect topBar(0, 0, kLogicalW, 16), leftButton(10, 350, 45, 35), rightButton(75, 350, 45, 35);
+    QImage idleShot;
+    ASSERT_TRUE(waitForShot(
+        [&](const QImage& s) {
+            idleShot = s;
+            return s.size() == picture.size() && !allBlack(logicalRegion(s, picture, topBar))
+                   && !allBlack(logicalRegion(s, picture, leftButton));
+        },
+        "small-1-start"));
+
+    const QPoint press(kLeftButton.x() * picture.width() / kLogicalW, kLeftButton.y() * picture.height() / kLogicalH);
+    xdotool({"mousemove", "--window", window, QString::number(press.x()), QString::number(press.y()), "mousedown", "1"});
+    EXPECT_TRUE(waitForShot(
+        [&](const QImage& s) {
+            return logicalRegion(s, picture, leftButton) != logicalRegion(idleShot, picture, leftButton)
+                   && logicalRegion(s, picture, rightButton) == logicalRegion(idleShot, picture, rightButton);
+        },
+        "small-2-button-held"))
+        << "the press did not land on the left button alone";
+    xdotool({"mouseup", "1"});
+}
+
+} // namespace

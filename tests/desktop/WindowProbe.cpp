@@ -1,0 +1,131 @@
+// The game's window on the real frame timer, answering the bus tests' questions about its state.
+#include "shell/GameLoop.h"
+#include "shell/Mce.h"
+#include "shell/Platform.h"
+#include "shell/ScreenSaverWatch.h"
+#include "shell/Widget.h"
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QMouseEvent>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Counts the frame timer's ticks on the window and the display signals the process received.
+class Counters : public QObject {
+    Q_OBJECT
+public:
+    int frames = 0;
+    int displaySignals = 0;
+    int saverSignals = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Timer)
+            ++frames;
+        return false;
+    }
+public slots:
+    void displaySignal(const QString&) { ++displaySignals; }
+    void saverSignal(bool) { ++saverSignals; }
+};
+
+// Every bus message that reached the process before now has been delivered: a signal is handed to
+// each of its receivers in turn, so a counted signal may still be on its way to a watcher. A call
+// answered on the same connection comes after it; then the delivered events are processed.
+void settle()
+{
+    for (QDBusConnection bus : {QDBusConnection::systemBus(), QDBusConnection::sessionBus()})
+        if (bus.isConnected())
+            bus.interface()->isServiceRegistered(Platform::kDBusService);
+    QCoreApplication::processEvents();
+}
+
+void tap(Widget& window)
+{
+    const QPoint centre(window.width() / 2, window.height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+}
+
+} // namespace
+
+// Commands: "state" prints "frames N timer T active A mce M saver S flags F textpack P
+// displaysignals D saversignals V"; "deactivate" gives the activation to another window,
+// "activate" takes it back; "tap" taps the window's centre; "wait MS" answers "waited" after MS
+// milliseconds of running; "quit" ends.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Counters counters;
+    Widget window;
+    window.installEventFilter(&counters);
+    QWidget other;
+    other.resize(100, 100);
+    window.show();
+    window.activateWindow();
+    window.startApp();
+    // The same signals the watchers follow, on the same connections, so that a counted signal has
+    // reached the watcher too.
+    QDBusConnection::systemBus().connect(Platform::kMceService, Platform::kMceSignalPath,
+                                         Platform::kMceSignalInterface, Platform::kMceDisplayStatusInd,
+                                         &counters, SLOT(displaySignal(QString)));
+    QDBusConnection::sessionBus().connect(Platform::kScreenSaverService, Platform::kScreenSaverPath,
+                                          Platform::kScreenSaverInterface, Platform::kScreenSaverActiveChanged,
+                                          &counters, SLOT(saverSignal(bool)));
+
+    auto answer = [&](const QByteArray& command) {
+        if (command == "state") {
+            settle();
+            std::printf("frames %d timer %d active %d mce %d saver %d flags %d textpack %d displaysignals %d "
+                        "saversignals %d\n",
+                        counters.frames, window.updatesAreActive(), window.isActiveWindow(),
+                        window.displayWatcher()->isWatching(), window.screenSaverWatcher()->isWatching(),
+                        g_pGameLoop->iAppFlags_, g_pGameLoop->bFirstTxtPackLoaded_, counters.displaySignals,
+                        counters.saverSignals);
+        } else if (command == "deactivate") {
+            other.show();
+            other.activateWindow();
+            std::printf("ok\n");
+        } else if (command == "activate") {
+            window.activateWindow();
+            std::printf("ok\n");
+        } else if (command == "tap") {
+            tap(window);
+            std::printf("ok\n");
+        } else if (command.startsWith("wait ")) {
+            QTimer::singleShot(command.mid(5).toInt(), [] {
+                std::printf("waited\n");
+                std::fflush(stdout);
+            });
+        } else if (command == "quit") {
+            app.quit();
+        } else {
+            std::printf("unknown command\n");
+        }
+        std::fflush(stdout);
+    };
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char chunk[256];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(chunk, static_cast<int>(n));
+        for (int end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+            answer(pending.left(end).trimmed());
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+#include "WindowProbe.moc"
