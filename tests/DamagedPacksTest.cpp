@@ -78,16 +78,21 @@ protected:
 
 TEST_P(DamagedPacks, NoGameStartsAndNothingCrashes)
 {
-    // Loading with a damaged pack, and a finger tapping where the controls would be.
+    // Loading with a damaged pack, then a finger tapping over the menus and where the controls would be.
+    bool gameStarted = false;
     for (int i = 0; i < 600; ++i) {
         if (i % 7 == 0)
-            app->pointerPressed(20 + (i * 37) % 440, 680 + (i % 3) * 30);
+            app->pointerPressed(20 + (i * 37) % 440, 100 + (i * 53) % 680);
         if (i % 7 == 3)
-            app->pointerReleased(20 + (i * 37) % 440, 680);
+            app->pointerReleased(20 + (i * 37) % 440, 100 + (i * 53) % 680);
         frame();
+        gameStarted = gameStarted || app->getCurrentPhase() == PHASE_GAME;
     }
-    // Without its tables or its game sprite no game starts; the finished loading screen stays.
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_LOADING);
+    // Without its tables or its game sprite no game starts, whatever the menus were asked.
+    EXPECT_FALSE(gameStarted);
+    app->menuDoAction(ACT_START_GAME);
+    app->applyCurrentPhase();
+    EXPECT_NE(app->getCurrentPhase(), PHASE_GAME);
     EXPECT_GT(app->loadingStep, app->maxLoadingSteps);
 }
 
@@ -166,6 +171,8 @@ TEST_P(PaddedPacks, TheGameSpriteLoadsWholeAndAGameStarts)
     ASSERT_NE(game, nullptr);
     EXPECT_EQ(game->m_nFrames, 304);
     EXPECT_EQ(app->spriteHeight, 16);
+    app->menuDoAction(ACT_START_GAME);
+    app->applyCurrentPhase();
     EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
 }
 

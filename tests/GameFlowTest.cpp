@@ -203,6 +203,10 @@ TEST_F(GameFlowTest, GameOverPauseLeadsToTheResultsAndTheTitle)
     const int results = stepUntil([&] { return app->m_iPhaseToSet == PHASE_SPLASH; }, 200);
     EXPECT_EQ(results, 146);
     EXPECT_EQ(app->iSoundId_, SND_GAME_OVER);
+    // The title artwork released by the start is back, and the main menu waits behind the title.
+    for (int k : {8, 10, 12})
+        EXPECT_NE(app->m_SpritesList[k], nullptr) << k;
+    EXPECT_EQ(app->iMenuIndex_, MENU_MAIN);
 }
 
 TEST_F(GameFlowTest, PauseAndSoundKeysLetTheTickFinish)
@@ -215,6 +219,9 @@ TEST_F(GameFlowTest, PauseAndSoundKeysLetTheTickFinish)
     app->stylusReleasedGuard = true;
     step();
     EXPECT_EQ(app->iSoundId_, -1) << "the pause stops the game's sounds";
+    EXPECT_TRUE(app->isIngameMenu);
+    EXPECT_EQ(app->iMenuIndex_, MENU_INGAME);
+    EXPECT_EQ(app->m_iPhaseToSet, PHASE_MENU);
     EXPECT_EQ(app->soundOption, 0) << "the sound key toggles the sound off";
     EXPECT_EQ(dg(DG_FRAME), frame + 1);
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 1) << "the fire press of the same tick still fires";

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-enum Column { Frame, Phase, State, PlayerState, Level, Score, Lives, Remaining, Divers };
+enum Column { Frame, Phase, State, PlayerState, Level, Score, Lives, Remaining, Divers, Menu, Pos };
 } // namespace
 
 TEST(GameRunTest, StageOneIsSetUpAndItsFormationCompletes)
@@ -15,13 +15,15 @@ TEST(GameRunTest, StageOneIsSetUpAndItsFormationCompletes)
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList lines = readLines(trace);
     ASSERT_EQ(lines.size(), 1501);
-    EXPECT_EQ(lines[0], "frame\tphase\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers");
+    EXPECT_EQ(lines[0], "frame\tphase\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers\tmenu\tpos");
     const QStringList first = lines[1].split('\t');
     EXPECT_EQ(first[Phase], "60");
     EXPECT_EQ(first[State], "-6");
     EXPECT_EQ(first[PlayerState], "-6");
     EXPECT_EQ(first[Level], "1");
     EXPECT_EQ(first[Lives], "2");
+    EXPECT_EQ(first[Menu], "-1");
+    EXPECT_EQ(first[Pos], "-1");
     int playFrame = 0;
     for (int i = 1; i < lines.size() && !playFrame; ++i) {
         const QStringList c = lines[i].split('\t');

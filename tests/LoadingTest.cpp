@@ -50,20 +50,22 @@ TEST_F(AppFixture, LoadingReadsEverySpriteSetFromTheGamesOwnResources)
     EXPECT_EQ(app->spriteHeight, 16);
 }
 
-TEST_F(AppFixture, LoadingLeadsIntoAGameAndATapAfterItStartsTheNext)
+TEST_F(AppFixture, TheFrameThatRunsTheLastStepShowsTheFirstMenu)
 {
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 11; ++i)
         frame();
+    ASSERT_EQ(app->getCurrentPhase(), PHASE_LOADING);
+    ASSERT_EQ(app->loadingStep, 10);
     frame();
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
-    EXPECT_EQ(app->data_game[DG_LEVEL], 1);
-
-    app->setCurrentPhase(PHASE_SPLASH); // as a game over does
-    app->applyCurrentPhase();
-    frame();
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_SPLASH);
-    app->pointerPressed(100, 100);
-    app->pointerReleased(100, 100);
-    frame();
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
+    EXPECT_EQ(app->iMenuIndex_, MENU_SOUND_QUESTION);
+    EXPECT_EQ(app->iMenuPos_, 2) << "the first answer is selected";
+    // That frame already shows the menu's frame instead of the dots.
+    const QImage* buffer = static_cast<QImage*>(app->m_screenBuffer->getQImage());
+    int frameColour = 0;
+    for (int y = 0; y < buffer->height(); ++y)
+        for (int x = 0; x < buffer->width(); ++x)
+            frameColour += buffer->pixel(x, y) == 0xFF55AA55u;
+    EXPECT_GT(frameColour, 100);
+    EXPECT_TRUE(dotColumns(app).empty());
 }

@@ -80,8 +80,8 @@ protected:
         if (f.open(QIODevice::WriteOnly))
             f.write(QString("30 press %1 %2\n").arg(2 * kLeftButton.x()).arg(2 * kLeftButton.y()).toUtf8());
         f.close();
-        runSim({"--frames", "40", "--shot", "40=" + dir.filePath("idle.png")});
-        runSim({"--frames", "40", "--input", script, "--shot", "40=" + dir.filePath("held.png")});
+        runSim({"--start-game", "--frames", "40", "--shot", "40=" + dir.filePath("idle.png")});
+        runSim({"--start-game", "--frames", "40", "--input", script, "--shot", "40=" + dir.filePath("held.png")});
         idle = QImage(dir.filePath("idle.png"));
         held = QImage(dir.filePath("held.png"));
     }
@@ -187,6 +187,48 @@ protected:
             keepAs);
     }
 
+    // A click at a logical point of the picture.
+    void click(const QRect& picture, int x, int y)
+    {
+        xdotool({"mousemove", "--window", window, QString::number(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW)),
+                 QString::number(picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH)), "click", "1"});
+    }
+    // Whether the window shows the selected item's blue at a logical point of the picture.
+    static bool selectedAt(const QImage& s, const QRect& picture, int x, int y)
+    {
+        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
+                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+        return s.rect().contains(at) && s.pixel(at) == 0xFF2277BBu;
+    }
+    // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
+    // NEW GAME, then START. True once the new-game menu took the start.
+    bool playIntoAGame(const QRect& picture)
+    {
+        // The first answer of the sound question, the first item of the main and new-game menus.
+        const QPoint soundNo(100, 176), newGame(150, 89), start(150, 130);
+        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, soundNo.x(), soundNo.y()); }, "front-1-sound"))
+            return false;
+        click(picture, soundNo.x(), soundNo.y());
+        // The logo takes no taps; the title takes one anywhere (here above the menus' items).
+        if (!waitForShot(
+                [&](const QImage& s) {
+                    if (selectedAt(s, picture, newGame.x(), newGame.y()))
+                        return true;
+                    click(picture, 120, 20);
+                    QThread::msleep(300);
+                    return false;
+                },
+                "front-2-main-menu"))
+            return false;
+        click(picture, newGame.x(), newGame.y());
+        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, start.x(), start.y()); }, "front-3-new-game"))
+            return false;
+        click(picture, start.x(), start.y());
+        // The item blinks for seven frames before the game starts.
+        QThread::msleep(1500);
+        return true;
+    }
+
     static QImage idle, held;
     QTemporaryDir home;
     QProcess xserver, game, other;
@@ -200,6 +242,7 @@ const QRect kHandsetPicture(0, 0, 480, 800);
 
 TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 {
+    ASSERT_TRUE(playIntoAGame(kHandsetPicture));
     ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "resize-1-start"))
         << "the game never showed its bottom panel";
 
@@ -224,6 +267,7 @@ TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 
 TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
 {
+    ASSERT_TRUE(playIntoAGame(kHandsetPicture));
     ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
     ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
 
@@ -275,6 +319,7 @@ TEST_F(SmallScreenWindowTest, StartsAtTheLargestHandsetShapeThatFitsAndClicksSti
     const QRect picture(0, 0, 460, 768);
     const QString geometry = xdotool({"getwindowgeometry", "--shell", window});
     EXPECT_TRUE(geometry.contains("WIDTH=460") && geometry.contains("HEIGHT=768")) << geometry.toStdString();
+    ASSERT_TRUE(playIntoAGame(picture));
 
     // The top bar and the bottom panel are both in view, scaled by a little under two.
     const QRect topBar(0, 0, kLogicalW, 16), leftButton(10, 350, 45, 35), rightButton(75, 350, 45, 35);

@@ -353,9 +353,31 @@ TEST_F(SettingsRunTest, FirstStartUnderAnEnglishOrCLocale)
         env.insert("LANG", locale);
         env.insert("LC_ALL", locale);
         env.insert("LANGUAGE", locale);
+        QFile::remove(storePath());
         EXPECT_EQ(run({"--frames", "12"}, env), kFirstStart) << locale;
-        EXPECT_FALSE(QFile::exists(storePath())) << "nothing changed, so nothing was saved";
+        EXPECT_TRUE(QFile::exists(storePath())) << "the language set-up before the first menu saves the settings";
     }
+}
+
+TEST_F(SettingsRunTest, FirstStartSpeaksTheLanguageOfTheLocaleAndTheRecordKeepsIt)
+{
+    // List positions: ENGLISH, FRANCAIS, ESPAÑOL, ITALIANO, DEUTSCH.
+    const struct {
+        const char* locale;
+        int position;
+    } cases[] = {{"fr_FR.UTF-8", 1}, {"es_ES.UTF-8", 2}, {"it_IT.UTF-8", 3}, {"de_DE.UTF-8", 4}, {"pt_BR.UTF-8", 0}};
+    auto under = [](const char* locale) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
+            env.insert(name, locale);
+        return env;
+    };
+    for (const auto& c : cases) {
+        QFile::remove(storePath());
+        EXPECT_EQ(run({"--frames", "12"}, under(c.locale)).language, c.position) << c.locale;
+    }
+    // Once saved, the record decides, whatever the locale.
+    EXPECT_EQ(run({"--frames", "12"}, under("fr_FR.UTF-8")).language, 0);
 }
 
 TEST_F(SettingsRunTest, SettingsAndANewHighScoreSurviveARestart)

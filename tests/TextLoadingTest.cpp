@@ -105,8 +105,8 @@ TEST_F(TextLoading, LoadingStepsLoadBothFontsAndThePackOfTheStartLanguage)
     EXPECT_EQ(app->sTxtPackLoaded_[0], 2);
     EXPECT_EQ(text(TXT_PAUSED), u"PAUSED I");
     EXPECT_EQ(text(TXT_ABOUT_PAGE), u"1.0.1I");
-    // The game started all the same.
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    // The first menu is shown all the same.
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
 }
 
 TEST_F(TextLoading, APackLoadsOnceAndLanguageChangesReloadIt)
@@ -172,7 +172,7 @@ TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
     EXPECT_EQ(app->FONT_TITLE_HEIGHT, 0);
     EXPECT_FALSE(app->bFirstTxtPackLoaded_);
     EXPECT_EQ(text(TXT_PAUSED), u"");
-    EXPECT_EQ(app->getCurrentPhase(), PHASE_GAME);
+    EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
     // Before a pack is loaded the window's hiding does not pause.
     app->hideNotify();
     EXPECT_EQ(app->iAppFlags_ & 2, 0);

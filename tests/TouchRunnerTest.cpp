@@ -62,4 +62,28 @@ TEST(TouchRunnerTest, SameSeedPlaysTheSameGame)
     EXPECT_NE(a.trace, c.trace);
 }
 
+TEST(TouchRunnerTest, BotFromAColdStartFindsItsWayThroughTheMenusAndPlaysWholeGames)
+{
+    const TracedRun r = runTraced({"--bot", "3", "--frames", "60000"});
+    ASSERT_EQ(r.run.exitCode, 0) << r.run.errors.toStdString();
+    ASSERT_EQ(r.trace.size(), 60000);
+    // Columns: frame, phase, seven game columns, menu, pos.
+    QList<int> menusBeforeTheGame;
+    int games = 0, gamesOver = 0, lastPhase = -1;
+    for (const QString& line : r.trace) {
+        const QStringList c = line.split('\t');
+        const int phase = c.value(1).toInt(), menu = c.value(9).toInt();
+        if (games == 0 && menu > 0 && (menusBeforeTheGame.isEmpty() || menusBeforeTheGame.last() != menu))
+            menusBeforeTheGame << menu;
+        if (phase == 60 && lastPhase != 60)
+            ++games;
+        if (phase == 40 && lastPhase == 60)
+            ++gamesOver;
+        lastPhase = phase;
+    }
+    EXPECT_EQ(menusBeforeTheGame, (QList<int>{1, 2, 9}));
+    EXPECT_GE(gamesOver, 3) << "whole games, each back to the title";
+    EXPECT_GE(games, gamesOver);
+}
+
 } // namespace

@@ -113,8 +113,9 @@ TEST_F(WindowFootprint, AGameInTheRealWindowLoadsNoGlDriver)
     ASSERT_TRUE(game.waitForStarted(10000));
     const qint64 pid = game.processId();
 
-    // Poll until Qt's X platform plugin is in and the game has read its tables (loading leads
-    // straight into a game), then keep polling while it plays; a driver may come at any point.
+    // Poll until Qt's X platform plugin is in and loading has read the text pack (its last step,
+    // the first menu follows), then keep polling while the front end runs; a driver may come at
+    // any point.
     QString log;
     bool windowUp = false, gameStarted = false;
     QElapsedTimer clock, playing;
@@ -125,7 +126,7 @@ TEST_F(WindowFootprint, AGameInTheRealWindowLoadsNoGlDriver)
         ASSERT_TRUE(driver.isEmpty()) << "GL driver mapped: " << driver.toStdString();
         windowUp = windowUp || maps.contains("/platforms/libqxcb.so");
         log += QString::fromUtf8(game.readAllStandardError());
-        if (windowUp && !gameStarted && log.contains("OPEN ns0.bar")) {
+        if (windowUp && !gameStarted && log.contains("OPEN txts0.bar")) {
             gameStarted = true;
             playing.start();
         }

@@ -116,6 +116,9 @@ void GameLoop::updateSoundOption()
 
 void GameLoop::updateSoundOptionAction()
 {
-    if (wasActionPressed(kSoundOptionAction, kSoundOptionAction))
+    if (wasActionPressed(kSoundOptionAction, kSoundOptionAction)) {
         changeSoundOption();
+        // Every change of the sound option is kept, wherever it is made.
+        saveSettings();
+    }
 }

@@ -41,8 +41,8 @@ void GameLoop::openIngameMenu()
                    SND_CAPTURED_SHIP_DESTROYED, SND_CHALLENGE_RESULT, SND_CHALLENGE_PERFECT, SND_GAME_START, SND_BEAM,
                    SND_PLAYER_DESTROYED})
         stopAudio(id);
-    // isIngameMenu is set and menuSet(8), the in-game menu, opened here once the menus exist
-    // (the flag alone would leave a menu nobody can close).
+    isIngameMenu = true;
+    menuSet(MENU_INGAME);
 }
 
 void GameLoop::updatePlayBlock()

@@ -357,7 +357,7 @@ void GameLoop::updateResults()
     const bool bothOut = data_game_Player1 && data_game_Player2 && data_game_Player1[DG_LIVES] < 0 &&
                          data_game_Player2[DG_LIVES] < 0;
     if (gamePlayers < 2 || bothOut) {
-        // loadSplash() runs here once the title splash exists.
+        loadSplash();
         setCurrentPhase(PHASE_SPLASH);
         playAudio(SND_GAME_OVER, 1);
         dg[DG_BANNER_TIMER] = 0;

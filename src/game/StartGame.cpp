@@ -9,7 +9,7 @@ void GameLoop::startGameFromMenu()
 {
     // The menu-only sprites are not needed during a game.
     if (m_SpritesList)
-        for (int k : {8, 10, 12}) {
+        for (int k : {kSpriteTitleLogo, kSpriteTitleBottom, kSpriteTitleTop}) {
             delete m_SpritesList[k];
             m_SpritesList[k] = nullptr;
         }

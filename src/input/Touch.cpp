@@ -181,10 +181,10 @@ void GameLoop::touchTextDrag()
 
 bool GameLoop::isStageItem(int pos) const
 {
-    if (!menus_ || iMenuIndex_ < 0 || iMenuIndex_ >= 30 || !menus_[iMenuIndex_])
+    if (!menus_ || iMenuIndex_ < 0 || iMenuIndex_ >= kMenuRows || !menus_[iMenuIndex_])
         return false;
     const int* row = menus_[iMenuIndex_];
-    return pos <= row[0] && (row[pos] & 0xFFF) == kStageItemText;
+    return pos <= row[0] && (row[pos] & kMenuTextIdMask) == ITEM_TEXT_STAGE;
 }
 
 void GameLoop::touchMenuButton(int button)

@@ -47,4 +47,6 @@ void GameLoop::setInitialSettings()
 {
     changeSoundOption(0);
     iLanguageIndex_ = 0;
+    // The first start speaks the system's language, chosen once the language list is read.
+    bLanguageFromLocale_ = true;
 }

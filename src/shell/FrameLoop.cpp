@@ -115,6 +115,10 @@ void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }
 void GameLoop::freeAppData()
 {
     destroyAudio();
+    // Quitting while the logo is up leaves it and the translucent tile to release here.
+    releaseOrbekLogo();
+    delete[] m_arrAlphaRectBuffer;
+    m_arrAlphaRectBuffer = nullptr;
     gameDestroy();
     txtTextModuleUninit();
     fntFontUninit();

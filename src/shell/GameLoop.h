@@ -1,9 +1,11 @@
 // The one application object: every module's members and functions, gathered from the module folders.
 #pragma once
 #include "audio/SoundIds.h"
+#include "menus/MenuIds.h"
 #include "shell/Types.h"
 
 class ByteArrayStream;
+class GameObject;
 class Graphics;
 class Image;
 class ImageExt;
@@ -37,6 +39,7 @@ public:
 
 #include "shell/ShellMembers.inc"
 #include "shell/LoadingMembers.inc"
+#include "shell/SplashMembers.inc"
 #include "input/InputMembers.inc"
 #include "input/TouchMembers.inc"
 #include "audio/AudioMembers.inc"
@@ -51,6 +54,7 @@ public:
 #include "game/ScoringMembers.inc"
 #include "game/ControlsMembers.inc"
 #include "game/PlayfieldMembers.inc"
+#include "menus/MenuMembers.inc"
 #include "text/FontMembers.inc"
 #include "text/TextMembers.inc"
 };

@@ -29,6 +29,9 @@ bool GameLoop::updateInitApp()
     case 1:
         loadFonts();
         break;
+    case 2:
+        menuInit();
+        break;
     case 5:
         loadSettings();
         break;
@@ -38,11 +41,10 @@ bool GameLoop::updateInitApp()
     case 8:
         txtTextModuleInit();
         txtLoadLanguageIndex();
-        txtSetTextLanguage(iTxtStartLanguage_);
+        txtSetTextLanguage(iTxtStartLanguage_ >= 0 ? iTxtStartLanguage_ : LANGUAGE_ENGLISH);
         txtTextPackLoad(0);
         break;
     default:
-        // Step 2 (menus) comes with its module.
         break;
     }
     return updateLoading();
@@ -65,20 +67,27 @@ void GameLoop::loadSpriteSets()
     m_SpritesList = new Sprodel*[kSpriteListSize];
     m_pRM->resManagerInit("s", kSpriteListSize, aryPACKAGE_SPRODEL);
     for (int k = 2; k < kSpriteListSize; k += 2) {
-        int descriptionLength = 0, pictureLength = 0;
-        std::unique_ptr<byte[]> description(m_pRM->resManagerRead(k, &descriptionLength));
-        std::unique_ptr<byte[]> picture(m_pRM->resManagerRead(k + 1, &pictureLength));
-        Sprodel* sprite = new Sprodel();
-        // A sprite that does not load stays empty: it paints nothing and has no frames.
-        if (!description || !sprite->loadAnims(description.get(), 0, descriptionLength))
-            qDebug("sprite set %d has no description", k);
-        else if (!picture || !sprite->loadImage(picture.get(), 0, pictureLength, false))
-            qDebug("sprite set %d has no picture", k);
-        m_SpritesList[k] = sprite;
-        if (k == 6)
-            spriteHeight = sprite->getFrameWidth(100);
+        m_SpritesList[k] = loadSprite(k, false);
+        if (k == 6 && m_SpritesList[k])
+            spriteHeight = m_SpritesList[k]->getFrameWidth(100);
     }
     m_pRM->resManagerClose();
+}
+
+Sprodel* GameLoop::loadSprite(int element, boolean bCachePal)
+{
+    int descriptionLength = 0, pictureLength = 0;
+    std::unique_ptr<byte[]> description(m_pRM->resManagerRead(element, &descriptionLength));
+    std::unique_ptr<byte[]> picture(m_pRM->resManagerRead(element + 1, &pictureLength));
+    Sprodel* sprite = new Sprodel();
+    if (!sprite)
+        return nullptr;
+    // A sprite that does not load stays empty: it paints nothing and has no frames.
+    if (!description || !sprite->loadAnims(description.get(), 0, descriptionLength))
+        qDebug("sprite set %d has no description", element);
+    else if (!picture || !sprite->loadImage(picture.get(), 0, pictureLength, bCachePal))
+        qDebug("sprite set %d has no picture", element);
+    return sprite;
 }
 
 void GameLoop::freeSpriteSets()

@@ -16,11 +16,15 @@ void GameLoop::applyCurrentPhase()
         return;
     m_iLastPhase = m_iCurrentPhase;
     m_iCurrentPhase = m_iPhaseToSet;
-    if (m_iCurrentPhase == PHASE_LOADING)
-        initLoading(PHASE_LOADING, 10);
+    switch (m_iCurrentPhase) {
+    case PHASE_LOADING: initLoading(PHASE_LOADING, 10); break;
+    case PHASE_LOGO: loadOrbekLogo(); break;
+    case PHASE_SPLASH: loadGameSplash(); break;
+    default: break;
+    }
 }
 
-void GameLoop::runGame(long /*time*/)
+void GameLoop::runGame(long time)
 {
     updateTouchButtons();
     resetTouchButtons();
@@ -29,17 +33,13 @@ void GameLoop::runGame(long /*time*/)
         setCurrentPhase(PHASE_LOADING);
         break;
     case PHASE_LOADING:
-        // The title screens and the menus are not built yet: until they are, the last loading
-        // step leads straight into a game with the default options, as the new-game menu's
-        // start does.
-        if (loadingStep <= maxLoadingSteps && updateInitApp())
-            startGameFromMenu();
+        if (updateInitApp())
+            setFirstMenu();
         break;
-    case PHASE_SPLASH:
-        // Likewise, a tap after a game starts the next one.
-        if (iStylusState == 3)
-            startGameFromMenu();
-        break;
+    case PHASE_LOGO: updateOrbekLogo(time); break;
+    case PHASE_3RDPARTY_SPLASH: update3rdPartySplash(); break;
+    case PHASE_SPLASH: updateGameSplash(); break;
+    case PHASE_MENU: menuUpdate(); break;
     case PHASE_GAME: UpdateLevelAndObjects(); break;
     case PHASE_EXIT:
         quitApp(false);
@@ -61,6 +61,10 @@ void GameLoop::paintGame(Graphics* g)
     case PHASE_LOADING:
         paintLoading(g);
         break;
+    case PHASE_LOGO: paintOrbekLogo(g); break;
+    case PHASE_3RDPARTY_SPLASH: paint3rdPartySplash(g); break;
+    case PHASE_SPLASH: paintGameSplash(g, true); break;
+    case PHASE_MENU: menuPaint(g); break;
     case PHASE_GAME:
         paintLevelAndObjects(g);
         break;

@@ -42,6 +42,7 @@ void GameLoop::gameInit()
     stylusReleasedGuard = true;
     touchMode = TOUCH_MODE_SWIPE;
     nCurrentBlink = -1;
+    help_controls_texts_len = 2;
     nTouchButtonX = new int[kTouchButtons];
     nTouchButtonY = new int[kTouchButtons];
     nTouchButtonW = new int[kTouchButtons];
@@ -53,18 +54,13 @@ void GameLoop::gameInit()
 void GameLoop::gameDestroy()
 {
     gameTablesFree();
-    freeSpriteSets();
     freeRows(object_bullet, BULLET_ROWS);
     freeRows(object_effect, EFFECT_ROWS);
-    freeArray(data_game);
-    freeArray(data_game_Player1);
-    freeArray(data_game_Player2);
-    freeRows(object_game, OBJECT_SLOTS);
-    freeRows(object_game_Player1, OBJECT_SLOTS);
-    freeRows(object_game_Player2, OBJECT_SLOTS);
     delete[] stage_icon;
     stage_icon = nullptr;
     enemy = nullptr;
+    freeMenuVars();
+    freeSpriteSets();
     freeArray(nTouchButtonX);
     freeArray(nTouchButtonY);
     freeArray(nTouchButtonW);
@@ -73,6 +69,13 @@ void GameLoop::gameDestroy()
     delete[] nTouchButtonK;
     nTouchButtonK = nullptr;
     nTouchButtonCount = 0;
+    freeArray(data_game);
+    freeArray(data_game_Player1);
+    freeArray(data_game_Player2);
+    freeRows(object_game, OBJECT_SLOTS);
+    freeRows(object_game_Player1, OBJECT_SLOTS);
+    freeRows(object_game_Player2, OBJECT_SLOTS);
+    unloadAllAudio(true);
     fntFontUnload(FNT_TEXT);
     fntFontUnload(FNT_TITLE);
 }

@@ -29,13 +29,16 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
     return true;
 }
 
-QString gameTraceHeader() { return "\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers"; }
+QString gameTraceHeader() { return "\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers\tmenu\tpos"; }
 
 QString gameTraceColumns(const GameLoop& game)
 {
     QString columns;
     for (int index : {DG_STATE, DG_PLAYER_STATE, DG_LEVEL, DG_SCORE, DG_LIVES, DG_REMAINING, DG_DIVERS})
         columns += '\t' + QString::number(game.data_game ? game.data_game[index] : 0);
+    const bool inMenus = game.getCurrentPhase() == PHASE_MENU;
+    columns += '\t' + QString::number(inMenus ? game.iMenuIndex_ : -1);
+    columns += '\t' + QString::number(inMenus ? game.iMenuPos_ : -1);
     return columns;
 }
 

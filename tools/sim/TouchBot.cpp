@@ -9,6 +9,11 @@
 namespace {
 // Outside the game a menu item is tapped this often (its action follows a blink of seven frames).
 const int kMenuTapInterval = 12;
+// The texts of the items the bot looks for.
+const int kTextNewGame = 41;
+const int kTextStart = 66;
+const int kTextResume = 69;
+const int kTextBack = 23;
 // How many steps ahead of the ship the finger leads it in follow mode, and sets the slider's mark.
 const int kLeadSteps = 3;
 
@@ -100,18 +105,43 @@ TouchBot::Spot TouchBot::spotForSlider(const GameLoop& game, BotControl control)
     return spot;
 }
 
+// The item a new player heads for in each menu: every road leads to a new game, or back into the one paused.
+int TouchBot::wantedMenuPos(const GameLoop& game)
+{
+    if (!game.menu_)
+        return -1;
+    int text = kTextBack;
+    switch (game.iMenuIndex_) {
+    case MENU_SOUND_QUESTION: return kMenuFirstItem; // the first answer
+    case MENU_MAIN: text = kTextNewGame; break;
+    case MENU_NEW_GAME: text = kTextStart; break;
+    case MENU_INGAME: text = kTextResume; break;
+    default: break;
+    }
+    for (int pos = kMenuFirstItem; pos <= game.menu_[0] - 2; ++pos)
+        if ((game.menu_[pos] & kMenuTextIdMask) == text && !(game.menu_[pos] & kMenuHidden))
+            return pos;
+    return -1;
+}
+
 TouchBot::Spot TouchBot::spotOutsideTheGame(const GameLoop& game)
 {
     Spot spot;
+    // The logo and the partner splash take no taps: the bot waits through them.
+    const int phase = game.getCurrentPhase();
+    if (phase != PHASE_MENU && phase != PHASE_SPLASH) {
+        m_framesOutside = 0;
+        return spot;
+    }
     if (++m_framesOutside % kMenuTapInterval != 0)
         return spot;
-    // The first menu item leads from the title through the main and new-game menus into a game, and
-    // resumes from the in-game menu; any other screen takes a tap anywhere.
+    // The title takes a tap anywhere; in a menu the finger goes to the item it wants.
     spot.touching = spot.tap = true;
     spot.x = game.m_nScreenWidth / 2;
     spot.y = game.m_nScreenHeight / 2;
+    const int wanted = phase == PHASE_MENU ? wantedMenuPos(game) : -1;
     for (int i = 0; i < game.nTouchButtonCount; ++i) {
-        if (game.nTouchButtonOption[i] >= 0) {
+        if (game.nTouchButtonOption[i] == wanted) {
             spot.x = game.nTouchButtonX[i] + game.nTouchButtonW[i] / 2;
             spot.y = game.nTouchButtonY[i] + game.nTouchButtonH[i] / 2;
             break;

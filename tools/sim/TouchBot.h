@@ -27,6 +27,8 @@ private:
     Spot spotForButtons(const GameLoop& game, BotControl control) const;
     Spot spotForSlider(const GameLoop& game, BotControl control) const;
     Spot spotOutsideTheGame(const GameLoop& game);
+    // The position of the menu item the bot taps in the current menu; -1 for none.
+    static int wantedMenuPos(const GameLoop& game);
     // A point of the registered touch area with this option (and, for control buttons, mask) that no area
     // registered after it covers, as near atX as can be (-1: its middle); false when none is registered.
     bool pointOnArea(const GameLoop& game, int option, uint64_t keyCode, int atX, Spot& spot) const;
