@@ -7,7 +7,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext"}
+wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_sprite fuzz_tables"}
 targets=
 for target in $wanted; do
     if [ -f "$root/tests/fuzz/$target.cpp" ]; then
@@ -30,6 +30,10 @@ mkdir -p "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 if [ -z "$(ls -A "$build/corpus-fuzz_png")" ] && [ -z "$(ls -A "$build/corpus-fuzz_imageext")" ]; then
     python3 "$root/tools/fuzz-seeds/make_seeds.py" "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 fi
+# The shipped elements of the compiled packs (gzip members, sprites, pictures, game data) join every
+# run's corpora, so a changed asset is fuzzed too.
+cmake --build "$build" -j8 --target vyrnox-packs >"$build/build-packs.log" 2>&1 || { cat "$build/build-packs.log"; exit 1; }
+python3 "$root/tools/fuzz-seeds/make_seeds.py" --packs "$build/resources" "$build"
 
 for target in $targets; do
     corpus="$build/corpus-$target"

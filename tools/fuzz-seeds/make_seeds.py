@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-# Writes small seed inputs for the fuzz targets: PNGs of every colour type and depth, and picture elements.
+# Writes small seed inputs for the fuzz targets: PNGs of every colour type and depth, and picture elements;
+# with --packs, the elements of the compiled resource packs as well.
+import gzip
 import os
 import random
 import struct
@@ -61,5 +63,53 @@ def main(png_dir, imageext_dir):
             f.write(element)
 
 
+def pack_elements(path):
+    """The stored elements of one pack: (element, its gzip member or None); [] for no pack."""
+    with open(path, "rb") as f:
+        data = f.read()
+    # The pack holds no element count: the length table is as long as makes the lengths add up.
+    for count in range(1, len(data) // 4 + 1):
+        lengths = struct.unpack("<%dI" % count, data[:4 * count])
+        if 4 * count + sum(lengths) == len(data):
+            break
+    else:
+        return []
+    elements, pos = [], 4 * count
+    for length in lengths:
+        stored, pos = data[pos:pos + length], pos + length
+        if stored[:1] == b"\x01":
+            elements.append((gzip.decompress(stored[5:]), stored[5:]))
+        else:
+            elements.append((stored[1:], None))
+    return elements
+
+
+def write(directory, name, data):
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(data)
+
+
+def seed_from_packs(pack_dir, build_dir):
+    """Every gzip member, the shipped sprites (description length, description, picture), their
+    pictures, and the game data element, into the corpora under build_dir."""
+    corpus = lambda target: os.path.join(build_dir, "corpus-" + target)
+    for name in sorted(os.listdir(pack_dir)):
+        if name.endswith(".bar") and name != "version.bar":
+            for k, (_, member) in enumerate(pack_elements(os.path.join(pack_dir, name))):
+                if member is not None:
+                    write(corpus("fuzz_gzip"), "pack-%s-%d.gz" % (name[:-4], k), member)
+    sprites = pack_elements(os.path.join(pack_dir, "s0.bar"))
+    for k in range(0, len(sprites) - 1, 2):
+        description, picture = sprites[k][0], sprites[k + 1][0]
+        write(corpus("fuzz_sprite"), "pack-s0-%d" % k, struct.pack("<H", len(description)) + description + picture)
+        write(corpus("fuzz_imageext"), "pack-s0-%d" % (k + 1), picture)
+    for k, (element, _) in enumerate(pack_elements(os.path.join(pack_dir, "ns0.bar"))):
+        write(corpus("fuzz_tables"), "pack-ns0-%d" % k, element)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    if sys.argv[1] == "--packs":
+        seed_from_packs(sys.argv[2], sys.argv[3])
+    else:
+        main(sys.argv[1], sys.argv[2])
