@@ -41,7 +41,8 @@ for target in $targets; do
     log="$build/$target.log"
     echo "== $target: ${seconds}s, corpus $corpus, log $log"
     status=0
-    (cd "$build" && "./$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus") >"$log" 2>&1 || status=$?
+    # A unit that runs 25 seconds is a hang: libFuzzer would wait 20 minutes.
+    (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 "$corpus") >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "$target: ${runs:-?} executions, exit status $status"
     if [ "$status" -ne 0 ]; then

@@ -37,32 +37,43 @@ std::unique_ptr<byte[]> exactCopy(const uint8_t* data, int length)
     return copy;
 }
 
-// Every frame with every flag, with and without its anchor point, every animation step and
-// every module, out-of-range indices included. Returns the pixels that changed.
+// A frame may expand to Sprodel::kMaxExpandedEntries entries, so painting all of a large
+// sprite's frames and steps would take seconds: the first few of each and the last frame.
+const int kPaintedFrames = 32;
+const int kPaintedAnimations = 8;
+const int kPaintedSteps = 8;
+
+void paintFrameEveryWay(Sprodel& sprite, Graphics* g, int frame)
+{
+    for (int flags : kPaintFlags)
+        sprite.paintFrame(g, frame, kCentre, kCentre, flags);
+    sprite.paintFrame(g, frame, kCentre, kCentre, FLIP_X, false);
+    const int entries = frame >= 0 && frame < sprite.m_nFrames ? sprite.m_pAryFrameModulesCount[frame] : 0;
+    for (int entry = -1; entry <= entries; ++entry) {
+        sprite.getFrameModuleX(frame, entry);
+        sprite.getFrameModuleY(frame, entry);
+    }
+    sprite.getFramePosX(frame);
+    sprite.getFramePosY(frame);
+    sprite.getFrameWidth(frame);
+    sprite.getFrameHeight(frame);
+}
+
+// Frames with every flag and without the anchor, animation steps and every module, one index
+// out of range at each end included. Returns the pixels that changed.
 int paintAll(Sprodel& sprite)
 {
     Graphics* g = target->getGraphics();
     g->setClip(0, 0, kTargetSide, kTargetSide);
     g->setColor(kBackground);
     g->fillRect(0, 0, kTargetSide, kTargetSide);
-    for (int frame = -1; frame <= sprite.m_nFrames; ++frame) {
-        for (int flags : kPaintFlags) {
-            sprite.paintFrame(g, frame, kCentre, kCentre, flags);
-            sprite.paintFrame(g, frame, kCentre, kCentre, flags, false);
-        }
-        for (int entry = -1; frame >= 0 && frame < sprite.m_nFrames && entry <= sprite.m_pAryFrameModulesCount[frame];
-             ++entry) {
-            sprite.getFrameModuleX(frame, entry);
-            sprite.getFrameModuleY(frame, entry);
-        }
-        sprite.getFramePosX(frame);
-        sprite.getFramePosY(frame);
-        sprite.getFrameWidth(frame);
-        sprite.getFrameHeight(frame);
-    }
-    for (int anim = -1; anim <= sprite.m_nAnimations; ++anim) {
-        const int steps = anim >= 0 && anim < sprite.m_nAnimations ? sprite.m_pAryAnimFrames[anim] : 1;
-        for (int step = -1; step <= steps; ++step)
+    for (int frame = -1; frame < sprite.m_nFrames && frame < kPaintedFrames; ++frame)
+        paintFrameEveryWay(sprite, g, frame);
+    paintFrameEveryWay(sprite, g, sprite.m_nFrames - 1);
+    paintFrameEveryWay(sprite, g, sprite.m_nFrames);
+    for (int anim = -1; anim <= sprite.m_nAnimations && anim < kPaintedAnimations; ++anim) {
+        const int steps = anim >= 0 && anim < sprite.m_nAnimations ? sprite.m_pAryAnimFrames[anim] : 0;
+        for (int step = -1; step <= steps && step < kPaintedSteps; ++step)
             sprite.paintAnimFrame(g, anim, step, kCentre, kCentre, 0);
     }
     for (int module = -1; module <= sprite.m_nModules; ++module)
