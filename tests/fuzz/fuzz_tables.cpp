@@ -22,11 +22,11 @@ const int kPlayerRowFromBottom = 400 - 267;
 struct Screen {
     int width, height;
 };
-// Portrait and landscape handsets and a portrait desktop window. The largest screen the tables are
-// laid out for takes about a second for a whole element, too slow to fuzz on: the plain driver
-// checks the shipped element there.
-const Screen kScreens[] = {{240, 400}, {400, 240}, {1080, 1920}};
-const Screen kLargestScreen = {32767, 32767};
+// Portrait and landscape handsets. Paths are built at one pixel's spacing, so larger screens
+// cost in proportion (a desktop window ten times as much, the largest screen the tables are laid
+// out for a second an element): the plain driver checks the shipped element on those.
+const Screen kScreens[] = {{240, 400}, {400, 240}};
+const Screen kLargeScreens[] = {{1080, 1920}, {32767, 32767}};
 
 void dropMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 GameLoop* app = nullptr;
@@ -107,7 +107,7 @@ extern "C" int vyrnoxFuzzValidInputsRefused()
     const std::unique_ptr<byte[]> element(rm.resManagerRead(0, &length));
     rm.resManagerClose();
     int refused = 0;
-    for (const Screen& screen : {kScreens[0], kScreens[1], kScreens[2], kLargestScreen})
+    for (const Screen& screen : {kScreens[0], kScreens[1], kLargeScreens[0], kLargeScreens[1]})
         if (!element || !decodeOn(screen, element.get(), static_cast<uint32_t>(length))) {
             std::fprintf(stderr, "the shipped game data does not decode on a %d x %d screen\n", screen.width,
                          screen.height);
