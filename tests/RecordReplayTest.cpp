@@ -181,13 +181,26 @@ TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
         ASSERT_TRUE(handed(QString("keyup %1").arg(key.second), [&] { xdotool({"keyup", key.first}); }));
     }
     ASSERT_TRUE(handed(QString("keyup %1").arg(kKeySpace), [&] { xdotool({"key", "space"}); }));
-    ASSERT_TRUE(waitFrames(5));
+    ASSERT_TRUE(waitFrames(3));
 
-    // Another window takes the focus: the game stops, and the window keeps its last frame.
+    // In a window three times the logical screen, a tap is recorded where the game receives it.
+    xdotool({"windowsize", "--sync", window, "720", "1200"});
+    ASSERT_TRUE(handed("release 240 400", [&] { xdotool(at(360, 600) << "click" << "1"); }));
+    ASSERT_TRUE(waitFrames(3));
+    xdotool({"windowsize", "--sync", window, "480", "800"});
+
+    // Another window takes the focus and gives it back: the pause screen waits for a tap.
     other.setProcessEnvironment(x.environment());
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
     ASSERT_TRUE(other.waitForStarted(10000));
     const QString logo = x.firstWindow({"search", "--sync", "--onlyvisible", "--class", "xlogo"});
+    ASSERT_TRUE(handed("hide", [&] { xdotool({"windowfocus", "--sync", logo}); }));
+    ASSERT_TRUE(handed("show", [&] { xdotool({"windowfocus", "--sync", window}); }));
+    ASSERT_TRUE(waitFrames(3));
+    ASSERT_TRUE(handed("release", [&] { xdotool(at(240, 300) << "click" << "1"); }));
+    ASSERT_TRUE(waitFrames(5));
+
+    // The focus goes again: the game stops, and the window keeps its last frame.
     ASSERT_TRUE(handed("hide", [&] { xdotool({"windowfocus", "--sync", logo}); }));
     const QStringList played = traced();
     const int frames = framesRun();
