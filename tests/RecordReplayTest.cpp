@@ -67,6 +67,33 @@ TEST(RecordedInputTest, MalformedRecordingLinesAreRefused)
     }
 }
 
+TEST(RecordedInputTest, TheWindowRefusesBadRecordingOptionsBeforeItOpens)
+{
+    QTemporaryDir home;
+    struct Case {
+        QStringList args;
+        const char* says;
+    } cases[] = {
+        {{"--recrd", "game.txt"}, "unknown option '--recrd'"},
+        {{"--record"}, "--record needs a file name"},
+        {{"--record-trace", home.filePath("t.tsv")}, "--record-trace needs --record"},
+        {{"--record", "/nonexistent-dir/game.txt"}, "cannot write the recording"},
+        {{"--record", home.filePath("game.txt"), "--record-trace", "/nonexistent-dir/t.tsv"}, "cannot write the trace"},
+    };
+    for (const Case& c : cases) {
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        game.setProcessEnvironment(env);
+        game.start(VYRNOX_GAME, c.args);
+        ASSERT_TRUE(game.waitForFinished(30000)) << c.args.join(' ').toStdString() << " started a game";
+        EXPECT_EQ(game.exitCode(), 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(game.readAllStandardError().contains(c.says)) << c.says;
+    }
+}
+
 // Qt key codes, as the recording writes them.
 const int kKeyLeft = 0x01000012, kKeyRight = 0x01000014, kKeySpace = 0x20;
 

@@ -4,10 +4,10 @@
 #include "shell/Widget.h"
 #include "sim/GameRun.h"
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 // The game draws in software only. X's OpenGL integration would load the platform's GL driver
@@ -45,42 +45,80 @@ private:
     }
     QFile file;
 };
+
+struct WindowOptions {
+    QString record, recordTrace;
+};
+
+const char kUsage[] =
+    "usage: vyrnox [--record FILE [--record-trace PATH]]\n"
+    "  --record FILE        write the game's input and each frame's clock to FILE, for vyrnox-sim --input\n"
+    "  --record-trace PATH  with --record, also write the runner's trace of the game to PATH\n";
+
+bool wantsHelp(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (!qstrcmp(argv[i], "--help") || !qstrcmp(argv[i], "-h"))
+            return true;
+    return false;
+}
+
+// The arguments Qt left over (it takes its own, such as -platform, first); false with a reason.
+bool parseWindowOptions(const QStringList& args, WindowOptions& options, QString& error)
+{
+    for (int i = 1; i < args.size(); ++i) {
+        QString* value = args[i] == "--record" ? &options.record
+                         : args[i] == "--record-trace" ? &options.recordTrace
+                                                       : nullptr;
+        if (!value) {
+            error = "unknown option '" + args[i] + "'";
+            return false;
+        }
+        if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
+            error = args[i] + " needs a file name";
+            return false;
+        }
+        *value = args[++i];
+    }
+    if (!options.recordTrace.isEmpty() && options.record.isEmpty()) {
+        error = "--record-trace needs --record";
+        return false;
+    }
+    return true;
+}
+
+[[noreturn]] void fail(const QString& message)
+{
+    std::fprintf(stderr, "vyrnox: %s\n%s", qPrintable(message), kUsage);
+    std::exit(2);
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before the application object, which needs a display.
+    if (wantsHelp(argc, argv)) {
+        std::printf("%s", kUsage);
+        return 0;
+    }
     keepOpenGlOff();
     QApplication* app = new QApplication(argc, argv);
 
-    QCommandLineParser options;
-    options.setApplicationDescription("Vyrnox, an arcade space shooter.");
-    options.addHelpOption();
-    const QCommandLineOption record("record", "Record the game's input and clock to FILE, for vyrnox-sim --input.",
-                                    "FILE");
-    const QCommandLineOption recordTrace("record-trace", "With --record, write the runner's trace of the game to FILE.",
-                                         "FILE");
-    options.addOption(record);
-    options.addOption(recordTrace);
-    options.process(*app);
-    if (options.isSet(recordTrace) && !options.isSet(record)) {
-        std::fprintf(stderr, "vyrnox: --record-trace needs --record\n");
-        return 2;
-    }
+    WindowOptions options;
+    QString error;
+    if (!parseWindowOptions(app->arguments(), options, error))
+        fail(error);
     InputRecorder recorder;
-    if (options.isSet(record) && !recorder.open(options.value(record))) {
-        std::fprintf(stderr, "vyrnox: cannot write the recording '%s'\n", qPrintable(options.value(record)));
-        return 2;
-    }
+    if (!options.record.isEmpty() && !recorder.open(options.record))
+        fail("cannot write the recording '" + options.record + "'");
     TraceWriter trace;
-    if (options.isSet(recordTrace) && !trace.open(options.value(recordTrace))) {
-        std::fprintf(stderr, "vyrnox: cannot write the trace '%s'\n", qPrintable(options.value(recordTrace)));
-        return 2;
-    }
+    if (!options.recordTrace.isEmpty() && !trace.open(options.recordTrace))
+        fail("cannot write the trace '" + options.recordTrace + "'");
 
     Widget* window = new Widget();
     if (recorder.isOpen()) {
         window->setRecorder(&recorder);
-        if (options.isSet(recordTrace))
+        if (!options.recordTrace.isEmpty())
             QObject::connect(window, &Widget::frameRan, [&] { trace.frameRan(recorder.frames(), *g_pGameLoop); });
     }
     // The handset runs full screen; on the desktop the window keeps the handset's portrait size.
