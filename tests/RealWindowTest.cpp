@@ -1,12 +1,9 @@
 // The real game in an X server: resized windows, clicks through the scale, and focus loss.
 #include "SimProcess.h"
-#include "XwdImage.h"
+#include "VirtualDisplay.h"
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -21,15 +18,6 @@ const QPoint kLeftButton(35, 366);
 const QRect kPanel(0, 340, kLogicalW, kLogicalH - 340);
 const QRect kMenuButton(100, 0, 40, 20);
 const QRect kPlayfield(0, 40, kLogicalW, 280);
-constexpr int kTimeoutMs = 30000;
-
-bool toolsInstalled()
-{
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xlogo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
 
 // True when the window shows the reference's logical pixels of `region`, drawn into `picture` at a
 // whole factor.
@@ -70,7 +58,7 @@ class RealWindowTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!toolsInstalled())
+        if (!VirtualDisplay::toolsInstalled())
             return;
         // The runner draws the same build's picture at frame 40 of a game, idle and with the left
         // button held since frame 30.
@@ -88,28 +76,13 @@ protected:
 
     void SetUp() override
     {
-        if (!toolsInstalled())
+        if (!VirtualDisplay::toolsInstalled())
             GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
         ASSERT_FALSE(idle.isNull());
         ASSERT_FALSE(held.isNull());
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
-        QDir().mkpath(VYRNOX_SHOT_DIR);
-
-        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen(), "-nolisten", "tcp"});
-        ASSERT_TRUE(xserver.waitForStarted(10000));
-        while (!xserver.canReadLine())
-            ASSERT_TRUE(xserver.waitForReadyRead(kTimeoutMs)) << "Xvfb named no display";
-        display = ":" + QString::fromUtf8(xserver.readLine()).trimmed();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        game.setProcessEnvironment(env);
+        ASSERT_TRUE(x.start(screen())) << "Xvfb named no display";
+        game.setProcessEnvironment(x.gameEnvironment(home.path()));
         game.start(VYRNOX_GAME, QStringList());
         ASSERT_TRUE(game.waitForStarted(10000));
         window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
@@ -120,7 +93,7 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* p : {&other, &game, &xserver}) {
+        for (QProcess* p : {&other, &game}) {
             if (p->state() == QProcess::NotRunning)
                 continue;
             p->terminate();
@@ -130,43 +103,12 @@ protected:
         }
     }
 
-    QString xdotool(const QStringList& args)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tool.setProcessEnvironment(env);
-        tool.start("xdotool", args);
-        tool.waitForFinished(kTimeoutMs);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-    QString firstWindow(const QStringList& search) { return xdotool(search).split('\n').first().trimmed(); }
-
-    QImage shot()
-    {
-        QProcess xwd;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        xwd.setProcessEnvironment(env);
-        xwd.start("xwd", {"-id", window, "-silent"});
-        xwd.waitForFinished(kTimeoutMs);
-        return readXwd(xwd.readAllStandardOutput());
-    }
-
-    // Takes screenshots until one satisfies `ok`; it is kept under build/ for a person to look at.
+    QString xdotool(const QStringList& args) { return x.xdotool(args); }
+    QString firstWindow(const QStringList& search) { return x.firstWindow(search); }
+    QImage shot() { return x.shot(window); }
     bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
     {
-        QElapsedTimer clock;
-        clock.start();
-        QImage last;
-        while (clock.elapsed() < kTimeoutMs) {
-            last = shot();
-            if (!last.isNull() && ok(last))
-                break;
-            QThread::msleep(50);
-        }
-        last.save(QString(VYRNOX_SHOT_DIR "/%1.png").arg(keepAs));
-        return clock.elapsed() < kTimeoutMs;
+        return x.waitForShot(window, ok, keepAs);
     }
 
     // Waits until two screenshots at least five frames apart show the same playfield, or differ.
@@ -231,8 +173,9 @@ protected:
 
     static QImage idle, held;
     QTemporaryDir home;
-    QProcess xserver, game, other;
-    QString display, window;
+    VirtualDisplay x;
+    QProcess game, other;
+    QString window;
 };
 
 QImage RealWindowTest::idle;
@@ -271,11 +214,7 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
     ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
 
-    other.setProcessEnvironment([&] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        return env;
-    }());
+    other.setProcessEnvironment(x.environment());
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
     ASSERT_TRUE(other.waitForStarted(10000));
     // xlogo names no process id on its window; the display is this test's own.

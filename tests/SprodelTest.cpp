@@ -268,6 +268,16 @@ TEST(SprodelLoad, InconsistentElementsAreRefused)
              d.anims = {{{0, 1, 0, 0, 0}}};
          },
          0x00E0},
+        {"hyperframes of empty frames expand without bound",
+         [](Description& d) {
+             // Each frame holds the next 17 times and the last is empty: frame 0 paints 5219 entries.
+             d.frames.clear();
+             for (int f = 0; f < 3; ++f)
+                 d.frames.push_back({1, 1, 0, 0, std::vector<Entry>(17, {f + 1, 0, 0, Sprodel::kEntryHyperframe})});
+             d.frames.push_back({1, 1, 0, 0, {}});
+             d.anims = {{{0, 1, 0, 0, 0}}};
+         },
+         0x00E0},
     };
     for (const Case& c : cases) {
         Description d = richDescription();
@@ -478,6 +488,26 @@ TEST_F(SprodelPaint, HyperframeEntryPaintsTheFrameAtItsOffset)
     // A hyperframe entry cancels the bits it carries rather than toggling them.
     sprite.paintFrame(canvas.g(), 2, 150, 20, 0);
     EXPECT_EQ(canvas.row(16, 145, 150), ascending);
+}
+
+TEST_F(SprodelPaint, HyperframesNestAsDeepAsTheEntryLimitAndNoFurther)
+{
+    // Frames 0..n-2 each hold the next as a hyperframe; the last holds module 0. Frame 0 expands
+    // to n entries, and painting it nests n deep.
+    auto chain = [this](int frames) {
+        d.frames.clear();
+        for (int f = 0; f + 1 < frames; ++f)
+            d.frames.push_back({0, 0, 0, 0, {{f + 1, 0, 0, Sprodel::kEntryHyperframe}}});
+        d.frames.push_back({0, 0, 0, 0, {{0, 0, 0, 0}}});
+        d.anims = {{{0, 1, 0, 0, 0}}};
+        return encodeDescription(d, 0x00E8);
+    };
+    ASSERT_TRUE(load(sprite, chain(Sprodel::kMaxExpandedEntries)));
+    ASSERT_TRUE(sprite.loadImage(picture.data(), 0, static_cast<int>(picture.size()), false));
+    sprite.paintFrame(canvas.g(), 0, 30, 30, 0);
+    EXPECT_EQ(canvas.row(30, 30, 35), ascending);
+    EXPECT_FALSE(load(sprite, chain(Sprodel::kMaxExpandedEntries + 1)));
+    expectEmpty(sprite);
 }
 
 TEST_F(SprodelPaint, CurrentMappingChoosesTheModule)

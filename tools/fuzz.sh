@@ -7,7 +7,7 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_settings fuzz_font fuzz_text"}
+wanted=${*:-"fuzz_gzip fuzz_png fuzz_imageext fuzz_sprite fuzz_tables fuzz_font fuzz_text fuzz_settings"}
 targets=
 for target in $wanted; do
     if [ -f "$root/tests/fuzz/$target.cpp" ]; then
@@ -30,6 +30,10 @@ mkdir -p "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 if [ -z "$(ls -A "$build/corpus-fuzz_png")" ] && [ -z "$(ls -A "$build/corpus-fuzz_imageext")" ]; then
     python3 "$root/tools/fuzz-seeds/make_seeds.py" "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 fi
+# The shipped elements of the compiled packs (gzip members, sprites, pictures, game data) join every
+# run's corpora, so a changed asset is fuzzed too.
+cmake --build "$build" -j8 --target vyrnox-packs >"$build/build-packs.log" 2>&1 || { cat "$build/build-packs.log"; exit 1; }
+python3 "$root/tools/fuzz-seeds/make_seeds.py" --packs "$build/resources" "$build"
 
 # The settings target starts from one good record: its length 1000, then marker 44 and the fields.
 mkdir -p "$build/corpus-fuzz_settings"
@@ -49,7 +53,8 @@ for target in $targets; do
     log="$build/$target.log"
     echo "== $target: ${seconds}s, corpus $corpus, log $log"
     status=0
-    (cd "$build" && "./$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus") >"$log" 2>&1 || status=$?
+    # A unit that runs 25 seconds is a hang: libFuzzer would wait 20 minutes.
+    (cd "$build" && "./$target" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 "$corpus") >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "$target: ${runs:-?} executions, exit status $status"
     if [ "$status" -ne 0 ]; then

@@ -23,3 +23,11 @@ void appClockUseFixed(long startMs)
 }
 
 void appClockAdvance(long ms) { fixedNow += ms; }
+
+long appClockHold()
+{
+    fixedClock = false;
+    const long now = appClockNow();
+    appClockUseFixed(now);
+    return now;
+}

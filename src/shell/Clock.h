@@ -10,3 +10,6 @@ long appClockNow();
 // returns the fixed clock, which starts at startMs and moves only by appClockAdvance.
 void appClockUseFixed(long startMs);
 void appClockAdvance(long ms);
+// A recorded game sees one clock reading per frame, the one its recording keeps: reads g_pTimer
+// once and holds it, so that appClockNow() returns it until the next hold. Returns the reading.
+long appClockHold();

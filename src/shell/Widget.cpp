@@ -80,8 +80,11 @@ void Widget::startUpdates()
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
-    if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & 2))
+    if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & 2)) {
+        if (recorder)
+            recorder->shown();
         g_pGameLoop->showNotify();
+    }
     qDebug("startUpdates");
 }
 
@@ -93,8 +96,11 @@ void Widget::stopUpdates()
     }
     ticker.stop();
     updatesActive = false;
-    if (g_pGameLoop && !(g_pGameLoop->iAppFlags_ & 2))
+    if (g_pGameLoop && !(g_pGameLoop->iAppFlags_ & 2)) {
+        if (recorder)
+            recorder->hidden();
         g_pGameLoop->hideNotify();
+    }
     qDebug("stopUpdates");
 }
 
@@ -113,8 +119,11 @@ void Widget::updateApp()
 {
     if (!g_pGameLoop)
         return;
+    if (recorder)
+        recorder->frameRuns(appClockHold());
     g_pGameLoop->run();
     update();
+    emit frameRan();
 }
 
 // Through the same scale as the picture, so that touch buttons and menus keep working at any size.
@@ -123,29 +132,31 @@ QPoint Widget::toHandset(const QPoint& windowPos) const
     return screenFitToHandset(windowPos, size(), QSize(g_pGameLoop->m_nScreenWidth, g_pGameLoop->m_nScreenHeight));
 }
 
-void Widget::mousePressEvent(QMouseEvent* e)
+void Widget::forwardPointer(InputRecorder::Pointer action, const QPoint& windowPos)
 {
     if (!g_pGameLoop)
         return;
-    const QPoint p = toHandset(e->pos());
-    g_pGameLoop->pointerPressed(p.x(), p.y());
+    const QPoint p = toHandset(windowPos);
+    if (recorder)
+        recorder->pointer(action, p);
+    switch (action) {
+    case InputRecorder::Press:
+        g_pGameLoop->pointerPressed(p.x(), p.y());
+        break;
+    case InputRecorder::Move:
+        g_pGameLoop->pointerDragged(p.x(), p.y());
+        break;
+    case InputRecorder::Release:
+        g_pGameLoop->pointerReleased(p.x(), p.y());
+        break;
+    }
 }
 
-void Widget::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (!g_pGameLoop)
-        return;
-    const QPoint p = toHandset(e->pos());
-    g_pGameLoop->pointerReleased(p.x(), p.y());
-}
+void Widget::mousePressEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Press, e->pos()); }
 
-void Widget::mouseMoveEvent(QMouseEvent* e)
-{
-    if (!g_pGameLoop)
-        return;
-    const QPoint p = toHandset(e->pos());
-    g_pGameLoop->pointerDragged(p.x(), p.y());
-}
+void Widget::mouseReleaseEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Release, e->pos()); }
+
+void Widget::mouseMoveEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Move, e->pos()); }
 
 // Auto-repeat is ignored: a held key is held, and a repeated release would re-arm the fire guard.
 void Widget::keyPressEvent(QKeyEvent* e)
@@ -156,14 +167,20 @@ void Widget::keyPressEvent(QKeyEvent* e)
         setWindowState(windowState() ^ Qt::WindowFullScreen);
         return;
     }
-    if (g_pGameLoop)
-        g_pGameLoop->inpDesktopKeyPressed(e->key());
+    if (!g_pGameLoop)
+        return;
+    if (recorder)
+        recorder->key(true, e->key());
+    g_pGameLoop->inpDesktopKeyPressed(e->key());
 }
 
 void Widget::keyReleaseEvent(QKeyEvent* e)
 {
-    if (!e->isAutoRepeat() && g_pGameLoop)
-        g_pGameLoop->inpDesktopKeyReleased(e->key());
+    if (e->isAutoRepeat() || !g_pGameLoop)
+        return;
+    if (recorder)
+        recorder->key(false, e->key());
+    g_pGameLoop->inpDesktopKeyReleased(e->key());
 }
 
 void Widget::paintEvent(QPaintEvent*)

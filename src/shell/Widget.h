@@ -1,5 +1,6 @@
 // The main window: owns the frame timer and forwards every event to the game object.
 #pragma once
+#include "shell/InputRecorder.h"
 #include <QBasicTimer>
 #include <QSize>
 #include <QWidget>
@@ -25,12 +26,19 @@ public:
     void setHandsetSize(QSize size) { handsetSize = size; }
     const MCE* displayWatcher() const { return dbus; }
     const ScreenSaverWatch* screenSaverWatcher() const { return screenSaver; }
+    // Records what the window hands the game from now on (the recorder stays the caller's);
+    // while recording, each frame holds one clock reading.
+    void setRecorder(InputRecorder* r) { recorder = r; }
 
     // 1000 / 16 in integers: a target of 16 frames a second.
     static constexpr int kFrameIntervalMs = 1000 / 16;
 
 public slots:
     void updateApp();
+
+signals:
+    // One frame has run and been painted into the screen buffer.
+    void frameRan();
 
 protected:
     void timerEvent(QTimerEvent* e) override;
@@ -44,6 +52,7 @@ protected:
 
 private:
     QPoint toHandset(const QPoint& windowPos) const;
+    void forwardPointer(InputRecorder::Pointer action, const QPoint& windowPos);
 
     bool updatesActive = false;
     bool displayOff = false;
@@ -51,4 +60,5 @@ private:
     MCE* dbus = nullptr;
     ScreenSaverWatch* screenSaver = nullptr;
     QSize handsetSize;
+    InputRecorder* recorder = nullptr;
 };

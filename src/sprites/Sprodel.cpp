@@ -304,11 +304,13 @@ const char* Sprodel::parseMappings(Reader& in)
 }
 
 // Walks the frames' hyperframe entries depth first without recursion: a frame that contains
-// itself, or one that expands to more than kMaxModulesPerFrame modules, is a damaged element.
+// itself, or one that expands to more than kMaxExpandedEntries entries, is a damaged element.
+// A hyperframe entry counts as well as what it holds: painting visits it, even when the frame it
+// names is empty, and the painter's nesting is bounded by the same count.
 const char* Sprodel::checkHyperframes()
 {
     const int nf = m_nFrames;
-    int* expanded = nullptr; // modules a frame expands to; -1 not yet known, -2 on the walk
+    int* expanded = nullptr; // entries a frame expands to; -1 not yet known, -2 on the walk
     int* walkFrame = nullptr;
     int* walkEntry = nullptr;
     int* walkSum = nullptr;
@@ -334,6 +336,7 @@ const char* Sprodel::checkHyperframes()
             } else if (!(m_pAryFrameModuleFlags[frame][entry] & kEntryHyperframe)) {
                 ++walkSum[depth];
             } else {
+                ++walkSum[depth];
                 const int child = m_pAryFrameModuleIndex[frame][entry];
                 if (expanded[child] == -2) {
                     reason = "frame contains itself through its hyperframes";
@@ -346,8 +349,8 @@ const char* Sprodel::checkHyperframes()
                     expanded[child] = -2;
                 }
             }
-            if (!reason && depth >= 0 && walkSum[depth] > kMaxModulesPerFrame)
-                reason = "frame expands to too many modules";
+            if (!reason && depth >= 0 && walkSum[depth] > kMaxExpandedEntries)
+                reason = "frame expands to too many entries";
         }
     }
     release(expanded);

@@ -71,8 +71,9 @@ public:
     static constexpr int kEntryFlipX = 1;
     static constexpr int kEntryFlipY = 2;
     static constexpr int kEntryHyperframe = 4;
-    // Most modules one frame may expand to through its hyperframes; more means a damaged element.
-    static constexpr int kMaxModulesPerFrame = 4096;
+    // Most entries one frame may expand to through its hyperframes, the hyperframe entries
+    // included; more means a damaged element.
+    static constexpr int kMaxExpandedEntries = 4096;
 
 private:
     class Reader;

@@ -6,6 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// A target may check inputs of its own that must load, such as the shipped elements: the number refused.
+extern "C" __attribute__((weak)) int vyrnoxFuzzValidInputsRefused();
 
 int main(int argc, char** argv)
 {
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
         for (const std::vector<uint8_t>& input : inputs)
             LLVMFuzzerTestOneInput(input.data(), input.size());
         std::printf("%zu built-in inputs ran\n", inputs.size());
+        if (vyrnoxFuzzValidInputsRefused && vyrnoxFuzzValidInputsRefused() != 0)
+            return 1;
         return 0;
     }
     for (int i = 1; i < argc; ++i) {

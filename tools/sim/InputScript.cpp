@@ -1,4 +1,5 @@
-// Scripted input for the headless runner: pointer and key events, each due before one frame.
+// Scripted input for the headless runner: pointer and key events, clock readings and the window's
+// hide and show, each due before one frame.
 #include "InputScript.h"
 #include <QStringList>
 
@@ -8,6 +9,13 @@ bool toInt(const QString& s, int& out)
     bool ok = false;
     out = s.toInt(&ok, 0);
     return ok;
+}
+
+bool toClock(const QString& s, long& out)
+{
+    bool ok = false;
+    out = s.toLong(&ok, 10);
+    return ok && out >= 0;
 }
 }
 
@@ -31,12 +39,20 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
         } else if (ok && (verb == "key" || verb == "keyup")) {
             ev.kind = verb == "key" ? ScriptEvent::Key : ScriptEvent::KeyUp;
             ok = words.size() == 3 && toInt(words[2], ev.code);
+        } else if (ok && verb == "clock") {
+            ev.kind = ScriptEvent::Clock;
+            ok = words.size() == 3 && toClock(words[2], ev.ms);
+        } else if (ok && (verb == "hide" || verb == "show")) {
+            ev.kind = verb == "hide" ? ScriptEvent::Hide : ScriptEvent::Show;
+            ok = words.size() == 2;
         } else {
             ok = false;
         }
         if (!ok) {
-            error = QString("input script line %1: expected 'FRAME press|move|release X Y' or "
-                            "'FRAME key|keyup CODE', got '%2'").arg(n + 1).arg(lines[n].trimmed());
+            error = QString("input script line %1: expected 'FRAME press|move|release X Y', "
+                            "'FRAME key|keyup CODE', 'FRAME clock MS' or 'FRAME hide|show', got '%2'")
+                        .arg(n + 1)
+                        .arg(lines[n].trimmed());
             return false;
         }
         events.push_back(ev);

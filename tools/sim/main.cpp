@@ -172,6 +172,18 @@ void deliver(Widget& widget, const ScriptEvent& ev)
         QCoreApplication::sendEvent(&widget, &e);
         break;
     }
+    // A recorded frame runs at its recorded time; the frames after it go on 62 ms apart from there.
+    case ScriptEvent::Clock:
+        appClockUseFixed(ev.ms);
+        break;
+    // The recorded window lost or regained the focus (or the display): the game paused or showed
+    // its pause screen as it does in the window.
+    case ScriptEvent::Hide:
+        g_pGameLoop->hideNotify();
+        break;
+    case ScriptEvent::Show:
+        g_pGameLoop->showNotify();
+        break;
     }
 }
 
