@@ -184,7 +184,21 @@ protected:
 
 TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
 {
-    // Loading leads into a game; the session starts once the stage's enemies fly in.
+    // The front end by keyboard: select in the sound question, a key on the title acts as a tap,
+    // then NEW GAME and START, each the first item of its menu.
+    auto shows = [&](int phase, int menu) {
+        return waitUntil([&] {
+            const QString line = traced().value(traced().size() - 1);
+            return line.section('\t', 1, 1).toInt() == phase && line.section('\t', 9, 9).toInt() == menu;
+        });
+    };
+    for (const auto& screen : {std::make_pair(50, 1), std::make_pair(40, -1), std::make_pair(50, 2), std::make_pair(50, 9)}) {
+        ASSERT_TRUE(shows(screen.first, screen.second))
+            << "phase " << screen.first << ", menu " << screen.second << " never showed: "
+            << traced().join('\n').right(400).toStdString();
+        xdotool({"key", "Return"});
+    }
+    // The session starts once the stage's enemies fly in.
     ASSERT_TRUE(waitUntil([&] {
         const QString state = traced().value(traced().size() - 1).section('\t', 2, 2);
         return state == "-2" || state == "-1";
