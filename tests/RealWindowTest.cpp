@@ -1,51 +1,16 @@
 // The real game in an X server: resized windows, clicks through the scale, and focus loss.
+#include "RealWindow.h"
 #include "SimProcess.h"
-#include "XwdImage.h"
-#include <QDir>
-#include <QElapsedTimer>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
-#include <functional>
-#include <gtest/gtest.h>
+#include <QFile>
 
 namespace {
 
-// The runner's references are the handset's 480 x 800 window: logical pixel (x, y) is window
-// pixel (2x, 2y).
-constexpr int kLogicalW = 240, kLogicalH = 400;
 // A point inside the bottom panel's left button, and the static parts of the picture: the bottom
 // panel and the menu button of the top bar.
 const QPoint kLeftButton(35, 366);
 const QRect kPanel(0, 340, kLogicalW, kLogicalH - 340);
 const QRect kMenuButton(100, 0, 40, 20);
 const QRect kPlayfield(0, 40, kLogicalW, 280);
-constexpr int kTimeoutMs = 30000;
-
-bool toolsInstalled()
-{
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "xlogo"})
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            return false;
-    return true;
-}
-
-// True when the window shows the reference's logical pixels of `region`, drawn into `picture` at a
-// whole factor.
-bool shows(const QImage& window, const QRect& picture, const QImage& reference, const QRect& region)
-{
-    const int k = picture.width() / kLogicalW;
-    if (k < 1 || picture.width() != k * kLogicalW || picture.height() != k * kLogicalH)
-        return false;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QPoint at(picture.x() + k * x + k / 2, picture.y() + k * y + k / 2);
-            if (!window.rect().contains(at) || window.pixel(at) != reference.pixel(2 * x, 2 * y))
-                return false;
-        }
-    return true;
-}
 
 bool blackOutside(const QImage& window, const QRect& picture)
 {
@@ -66,11 +31,11 @@ bool samePlayfield(const QImage& a, const QImage& b, const QRect& picture)
                             k * kPlayfield.width(), k * kPlayfield.height());
 }
 
-class RealWindowTest : public ::testing::Test {
+class RealWindowTest : public RealWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        if (!toolsInstalled())
+        if (!realWindowToolsInstalled())
             return;
         // The runner draws the same build's picture at frame 40 of a game, idle and with the left
         // button held since frame 30.
@@ -88,85 +53,12 @@ protected:
 
     void SetUp() override
     {
-        if (!toolsInstalled())
-            GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
+        RealWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_FALSE(idle.isNull());
         ASSERT_FALSE(held.isNull());
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
-        QDir().mkpath(VYRNOX_SHOT_DIR);
-
-        xserver.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen(), "-nolisten", "tcp"});
-        ASSERT_TRUE(xserver.waitForStarted(10000));
-        while (!xserver.canReadLine())
-            ASSERT_TRUE(xserver.waitForReadyRead(kTimeoutMs)) << "Xvfb named no display";
-        display = ":" + QString::fromUtf8(xserver.readLine()).trimmed();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        game.setProcessEnvironment(env);
-        game.start(VYRNOX_GAME, QStringList());
-        ASSERT_TRUE(game.waitForStarted(10000));
-        window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
-        ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
-    }
-
-    virtual QString screen() const { return "1600x1300x24"; }
-
-    void TearDown() override
-    {
-        for (QProcess* p : {&other, &game, &xserver}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(10000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-
-    QString xdotool(const QStringList& args)
-    {
-        QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        tool.setProcessEnvironment(env);
-        tool.start("xdotool", args);
-        tool.waitForFinished(kTimeoutMs);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-    QString firstWindow(const QStringList& search) { return xdotool(search).split('\n').first().trimmed(); }
-
-    QImage shot()
-    {
-        QProcess xwd;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        xwd.setProcessEnvironment(env);
-        xwd.start("xwd", {"-id", window, "-silent"});
-        xwd.waitForFinished(kTimeoutMs);
-        return readXwd(xwd.readAllStandardOutput());
-    }
-
-    // Takes screenshots until one satisfies `ok`; it is kept under build/ for a person to look at.
-    bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QImage last;
-        while (clock.elapsed() < kTimeoutMs) {
-            last = shot();
-            if (!last.isNull() && ok(last))
-                break;
-            QThread::msleep(50);
-        }
-        last.save(QString(VYRNOX_SHOT_DIR "/%1.png").arg(keepAs));
-        return clock.elapsed() < kTimeoutMs;
     }
 
     // Waits until two screenshots at least five frames apart show the same playfield, or differ.
@@ -187,17 +79,10 @@ protected:
             keepAs);
     }
 
-    // A click at a logical point of the picture.
-    void click(const QRect& picture, int x, int y)
-    {
-        xdotool({"mousemove", "--window", window, QString::number(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW)),
-                 QString::number(picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH)), "click", "1"});
-    }
     // Whether the window shows the selected item's blue at a logical point of the picture.
     static bool selectedAt(const QImage& s, const QRect& picture, int x, int y)
     {
-        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
-                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+        const QPoint at = windowPoint(picture, x, y);
         return s.rect().contains(at) && s.pixel(at) == 0xFF2277BBu;
     }
     // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
@@ -230,15 +115,10 @@ protected:
     }
 
     static QImage idle, held;
-    QTemporaryDir home;
-    QProcess xserver, game, other;
-    QString display, window;
 };
 
 QImage RealWindowTest::idle;
 QImage RealWindowTest::held;
-
-const QRect kHandsetPicture(0, 0, 480, 800);
 
 TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 {
@@ -271,11 +151,7 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
     ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
 
-    other.setProcessEnvironment([&] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display);
-        return env;
-    }());
+    other.setProcessEnvironment(displayEnvironment());
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
     ASSERT_TRUE(other.waitForStarted(10000));
     // xlogo names no process id on its window; the display is this test's own.

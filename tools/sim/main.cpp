@@ -28,7 +28,7 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, home, settingsDump;
+    std::string inputPath, tracePath, areasPath, home, settingsDump;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
@@ -51,7 +51,7 @@ const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
+    "[--trace PATH] [--areas PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
     "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
@@ -116,6 +116,8 @@ Options parseOptions(int argc, char** argv)
                 fail("bad stage, expected 1 or more");
         } else if (arg == "--trace") {
             o.tracePath = value();
+        } else if (arg == "--areas") {
+            o.areasPath = value();
         } else if (arg == "--home") {
             o.home = value();
         } else if (arg == "--touch-mode") {
@@ -232,6 +234,15 @@ int main(int argc, char** argv)
         traceOut << "frame\tphase" << gameTraceHeader() << '\n';
     }
 
+    QFile areas;
+    QTextStream areasOut;
+    if (!options.areasPath.empty()) {
+        areas.setFileName(QString::fromStdString(options.areasPath));
+        if (!areas.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            fail("cannot write touch areas '" + options.areasPath + "'");
+        areasOut.setDevice(&areas);
+        areasOut << "frame\tx\ty\tw\th\tkey\toption\n";
+    }
     QApplication app(argc, argv);
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
@@ -270,6 +281,8 @@ int main(int argc, char** argv)
         widget.updateApp();
         if (traceOut.device())
             traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << gameTraceColumns(*g_pGameLoop) << '\n';
+        if (areasOut.device())
+            areasOut << touchAreaLines(*g_pGameLoop, frame);
         auto range = options.shots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it)
             if (!windowPicture(widget).save(QString::fromStdString(it->second), "PNG"))
