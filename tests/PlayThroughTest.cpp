@@ -415,15 +415,6 @@ bool PlayThroughTest::spritesReady = false;
 QString PlayThroughTest::walkError;
 GameSprites PlayThroughTest::sprites;
 
-bool allBlack(const QImage& s)
-{
-    for (int y = 0; y < s.height(); ++y)
-        for (int x = 0; x < s.width(); ++x)
-            if (s.pixel(x, y) != 0xFF000000u)
-                return false;
-    return true;
-}
-
 TEST_F(PlayThroughTest, ANewPlayerPlaysAGameAndQuits)
 {
     // The walk the window is led through is the one the runner took: each named step left the

@@ -42,6 +42,15 @@ inline bool shows(const QImage& window, const QRect& picture, const QImage& refe
     return true;
 }
 
+inline bool allBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != 0xFF000000u)
+                return false;
+    return true;
+}
+
 // Starts an X server and the game in it for each test, without any message bus, in a fresh home.
 class RealWindowFixture : public ::testing::Test {
 protected:

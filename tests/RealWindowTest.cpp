@@ -47,8 +47,11 @@ protected:
         f.close();
         runSim({"--start-game", "--frames", "40", "--shot", "40=" + dir.filePath("idle.png")});
         runSim({"--start-game", "--frames", "40", "--input", script, "--shot", "40=" + dir.filePath("held.png")});
+        // And its pause screen, once the window lost the focus and got it back.
+        runSim({"--start-game", "--frames", "42", "--pause", "41", "--shot", "42=" + dir.filePath("pause.png")});
         idle = QImage(dir.filePath("idle.png"));
         held = QImage(dir.filePath("held.png"));
+        paused = QImage(dir.filePath("pause.png"));
     }
 
     void SetUp() override
@@ -58,6 +61,8 @@ protected:
             return;
         ASSERT_FALSE(idle.isNull());
         ASSERT_FALSE(held.isNull());
+        ASSERT_FALSE(paused.isNull());
+        ASSERT_FALSE(allBlack(paused)) << "the runner's pause screen shows no message";
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
     }
 
@@ -114,11 +119,12 @@ protected:
         return true;
     }
 
-    static QImage idle, held;
+    static QImage idle, held, paused;
 };
 
 QImage RealWindowTest::idle;
 QImage RealWindowTest::held;
+QImage RealWindowTest::paused;
 
 TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 {
@@ -160,11 +166,16 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     xdotool({"windowfocus", "--sync", logo});
     EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-3-unfocused")) << "the game ran on without the focus";
 
-    // Once the first text pack loads, the returning focus shows the pause screen, which stays
-    // until this click; today the frames start again with the focus.
+    // The returning focus shows the pause screen with its message, which stays until a click.
     xdotool({"windowfocus", "--sync", window});
+    const QRect wholeScreen(0, 0, kLogicalW, kLogicalH);
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, paused, wholeScreen); }, "focus-4-paused"))
+        << "the focus came back without the pause screen";
+    EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-5-still-paused")) << "the pause screen did not stay";
     xdotool({"mousemove", "--window", window, "240", "300", "click", "1"});
-    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-4-resumed")) << "the game did not go on";
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-6-resumed"))
+        << "the click did not leave the pause screen";
+    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-7-running")) << "the game did not go on";
 }
 
 // A laptop's screen, lower than the handset's window.
@@ -172,15 +183,6 @@ class SmallScreenWindowTest : public RealWindowTest {
 protected:
     QString screen() const override { return "1366x768x24"; }
 };
-
-bool allBlack(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != 0xFF000000u)
-                return false;
-    return true;
-}
 
 // The logical region's pixels in a window showing the picture at `picture`, whatever the factor.
 QImage logicalRegion(const QImage& window, const QRect& picture, const QRect& region)
