@@ -29,6 +29,8 @@ const Step kWalk[] = {
     {440, Qt::Key_Down, nullptr},      {450, Qt::Key_Return, "quit"},
 };
 constexpr int kWalkFrames = 460;
+// A tap or press the window has not answered after this long is made again.
+constexpr int kRetryMs = 2000;
 // A screen is pictured this many frames after it first shows, once it has settled.
 constexpr int kSettleFrames = 3;
 // The trace's columns: the phase, and the menu shown with its selected position.
@@ -77,7 +79,8 @@ public:
             while (first > 1 && sameScreen(first - 1, s.frame - 1))
                 --first;
             settled[s.screen] = first + kSettleFrames;
-            shots << "--shot" << QString("%1=%2").arg(first + kSettleFrames).arg(dir.filePath(QString(s.screen) + ".png"));
+            const QString picture = dir.filePath(QString(s.screen) + ".png");
+            shots << "--shot" << QString("%1=%2").arg(first + kSettleFrames).arg(picture);
         }
         if (runSim(shots).exitCode != 0) {
             error = "the runner drew no pictures";
@@ -161,8 +164,7 @@ struct Sprite {
             }
         return any;
     }
-    // The left edge of the first place in rows `band` the sprite shows, scanning upwards from the
-    // bottom; -1 for none.
+    // The top left corner of the lowest place in `band` where the sprite shows; (-1, -1) for none.
     QPoint find(const QImage& window, const QRect& band) const
     {
         for (int y = std::min(band.bottom(), window.height() - image.height()); y >= band.top(); --y)
@@ -268,7 +270,8 @@ protected:
     static bool showsGame(const QImage& s, const Screen& game)
     {
         for (const Area& a : game.areas)
-            if ((a.option == GameLoop::TOUCH_CONTROL || a.option == GameLoop::TOUCH_PLAIN) && !shows(s, kHandsetPicture, game.picture, a.rect))
+            if ((a.option == GameLoop::TOUCH_CONTROL || a.option == GameLoop::TOUCH_PLAIN)
+                && !shows(s, kHandsetPicture, game.picture, a.rect))
                 return false;
         return true;
     }
@@ -347,7 +350,7 @@ protected:
             [&](const QImage& s) {
                 if (showsMenu(s, next))
                     return true;
-                if (showsTitle(s) && (!sinceClick.isValid() || sinceClick.elapsed() > 2000)) {
+                if (showsTitle(s) && (!sinceClick.isValid() || sinceClick.elapsed() > kRetryMs)) {
                     click(kHandsetPicture, off.x(), off.y());
                     sinceClick.start();
                 }
@@ -382,7 +385,7 @@ protected:
             [&](const QImage& s) {
                 if (bulletShows(s))
                     return true;
-                if (sincePress.elapsed() > 1500) {
+                if (sincePress.elapsed() > kRetryMs) {
                     hold(false);
                     hold(true);
                     sincePress.start();
@@ -457,10 +460,12 @@ TEST_F(PlayThroughTest, ANewPlayerPlaysAGameAndQuits)
     auto button = [&](const Area& a) { return [this, a](bool down) { press(a, down ? "mousedown" : "mouseup"); }; };
     EXPECT_TRUE(moveShip(shot(), -1, key("Left"), "play-07-left-key")) << "Left did not move the ship";
     EXPECT_TRUE(moveShip(shot(), +1, key("Right"), "play-08-right-key")) << "Right did not move the ship";
-    EXPECT_TRUE(moveShip(shot(), +1, button(rightButton), "play-09-right-button")) << "the right button did not move the ship";
+    EXPECT_TRUE(moveShip(shot(), +1, button(rightButton), "play-09-right-button"))
+        << "the right button did not move the ship";
     EXPECT_TRUE(moveShip(shot(), -1, button(leftButton), "play-10-left-button")) << "the left button did not move the ship";
 
-    // Firing: Space, then the fire button.
+    // Firing: Space, then the fire button; nothing has fired before.
+    EXPECT_FALSE(bulletShows(shot())) << "a shot flies before the player fired";
     EXPECT_TRUE(fire(key("space"), "play-11-fire-key")) << "Space fired no shot";
     EXPECT_TRUE(waitForShot([&](const QImage& s) { return !bulletShows(s); }, "play-12-shot-gone"));
     EXPECT_TRUE(fire(button(fireButton), "play-13-fire-button")) << "the fire button fired no shot";
