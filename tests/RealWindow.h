@@ -1,5 +1,6 @@
 // The real game in an X server of the test's own: Xvfb, the game's window, xdotool and xwd screenshots.
 #pragma once
+#include "DesktopProcesses.h"
 #include "XwdImage.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -72,8 +73,8 @@ protected:
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
         env.insert("XDG_RUNTIME_DIR", home.path());
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", kNoBus);
         game.setProcessEnvironment(env);
         game.start(VYRNOX_GAME, QStringList());
         ASSERT_TRUE(game.waitForStarted(10000));
