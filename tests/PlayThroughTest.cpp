@@ -5,7 +5,6 @@
 #include "shell/GameLoop.h"
 #include <QFile>
 #include <QMap>
-#include <QVector>
 #include <algorithm>
 #include <vector>
 
@@ -17,16 +16,27 @@ struct Step {
     int key;
     const char* screen;
 };
-// The sound question's first answer (no sound), a key on the title, NEW GAME, START; in the game
-// the in-game menu, QUIT GAME, YES; the title again, EXIT, YES.
 const Step kWalk[] = {
-    {20, Qt::Key_Return, "sound"},     {100, Qt::Key_Return, "title"},    {130, Qt::Key_Return, "main"},
-    {160, Qt::Key_Return, "new-game"}, {260, Qt::Key_Escape, "game"},     {280, Qt::Key_Down, nullptr},
-    {290, Qt::Key_Down, nullptr},      {300, Qt::Key_Down, nullptr},      {310, Qt::Key_Return, "in-game"},
-    {330, Qt::Key_Down, nullptr},      {340, Qt::Key_Return, "quit-game"}, {360, Qt::Key_Return, "title-again"},
-    {370, Qt::Key_Down, nullptr},      {380, Qt::Key_Down, nullptr},      {390, Qt::Key_Down, nullptr},
-    {400, Qt::Key_Down, nullptr},      {410, Qt::Key_Down, nullptr},      {420, Qt::Key_Return, "main-again"},
-    {440, Qt::Key_Down, nullptr},      {450, Qt::Key_Return, "quit"},
+    {20, Qt::Key_Return, "sound"},      // its first answer: no sound
+    {100, Qt::Key_Return, "title"},     // a key acts as a tap there
+    {130, Qt::Key_Return, "main"},      // NEW GAME
+    {160, Qt::Key_Return, "new-game"},  // START
+    {260, Qt::Key_Escape, "game"},      // the in-game menu
+    {280, Qt::Key_Down, nullptr},
+    {290, Qt::Key_Down, nullptr},
+    {300, Qt::Key_Down, nullptr},
+    {310, Qt::Key_Return, "in-game"},   // QUIT GAME
+    {330, Qt::Key_Down, nullptr},
+    {340, Qt::Key_Return, "quit-game"}, // YES
+    {360, Qt::Key_Return, "title-again"},
+    {370, Qt::Key_Down, nullptr},
+    {380, Qt::Key_Down, nullptr},
+    {390, Qt::Key_Down, nullptr},
+    {400, Qt::Key_Down, nullptr},
+    {410, Qt::Key_Down, nullptr},
+    {420, Qt::Key_Return, "main-again"}, // EXIT
+    {440, Qt::Key_Down, nullptr},
+    {450, Qt::Key_Return, "quit"},       // YES
 };
 constexpr int kWalkFrames = 460;
 // A tap or press the window has not answered after this long is made again.
