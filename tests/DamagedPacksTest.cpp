@@ -56,12 +56,12 @@ void writePacks(const QString& dir, const Damage& damage)
     });
 }
 
-class DamagedPacks : public AppFixture, public ::testing::WithParamInterface<Damage> {
+// The application reading its packs from a folder of the test's own, written before it starts.
+class PacksInFolder : public AppFixture {
 protected:
-    void SetUp() override
+    void startOnPacks()
     {
         savedBase = InputStream::resBase;
-        ASSERT_NO_FATAL_FAILURE(writePacks(dir.path(), GetParam()));
         InputStream::resBase = dir.path();
         AppFixture::SetUp();
     }
@@ -72,6 +72,15 @@ protected:
     }
     QTemporaryDir dir;
     QString savedBase;
+};
+
+class DamagedPacks : public PacksInFolder, public ::testing::WithParamInterface<Damage> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(writePacks(dir.path(), GetParam()));
+        startOnPacks();
+    }
 };
 
 } // namespace
@@ -137,7 +146,7 @@ bool padGameSprite(QByteArray& pack, Padding padding)
     return true;
 }
 
-class PaddedPacks : public AppFixture, public ::testing::WithParamInterface<Padding> {
+class PaddedPacks : public PacksInFolder, public ::testing::WithParamInterface<Padding> {
 protected:
     void SetUp() override
     {
@@ -147,17 +156,8 @@ protected:
             return true;
         }));
         ASSERT_TRUE(padded);
-        savedBase = InputStream::resBase;
-        InputStream::resBase = dir.path();
-        AppFixture::SetUp();
+        startOnPacks();
     }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        InputStream::resBase = savedBase;
-    }
-    QTemporaryDir dir;
-    QString savedBase;
 };
 
 } // namespace

@@ -78,19 +78,17 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     ASSERT_TRUE(probe.run(5 * 62));
     s = probe.state();
     EXPECT_EQ(s.frames, stoppedAt) << "no frame runs for a dark display";
-    // The game pauses itself only once the first text pack is loaded: from then on the display
+    // The game pauses itself only once the first text pack is loaded, as it is by now: the display
     // going off leaves it paused, the pause screen waits for a tap, and the game goes on after it.
-    if (s.textPack)
-        EXPECT_EQ(s.flags, 7);
+    ASSERT_TRUE(s.textPack) << s.line;
+    EXPECT_EQ(s.flags, 7) << s.line;
 
     s = sendAndWait(probe, GetParam().on);
     EXPECT_TRUE(s.timer);
     ASSERT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.frames > stoppedAt + 2; }, s));
-    if (s.textPack) {
-        EXPECT_EQ(s.flags, 2) << "the pause screen is up";
-        EXPECT_EQ(probe.ask("tap"), "ok");
-        EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.flags == 5; }, s)) << "the tap resumes";
-    }
+    EXPECT_EQ(s.flags, 2) << "the pause screen is up";
+    EXPECT_EQ(probe.ask("tap"), "ok");
+    EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.flags == 5; }, s)) << "the tap resumes";
 }
 
 TEST_P(DisplayWatchTest, OnRestartsOnlyAnActiveWindowAndActivationNoDarkDisplay)

@@ -1,39 +1,16 @@
 // The real game in an X server: resized windows, clicks through the scale, and focus loss.
+#include "RealWindow.h"
 #include "SimProcess.h"
-#include "VirtualDisplay.h"
-#include <QDir>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <functional>
-#include <gtest/gtest.h>
+#include <QFile>
 
 namespace {
 
-// The runner's references are the handset's 480 x 800 window: logical pixel (x, y) is window
-// pixel (2x, 2y).
-constexpr int kLogicalW = 240, kLogicalH = 400;
 // A point inside the bottom panel's left button, and the static parts of the picture: the bottom
 // panel and the menu button of the top bar.
 const QPoint kLeftButton(35, 366);
 const QRect kPanel(0, 340, kLogicalW, kLogicalH - 340);
 const QRect kMenuButton(100, 0, 40, 20);
 const QRect kPlayfield(0, 40, kLogicalW, 280);
-
-// True when the window shows the reference's logical pixels of `region`, drawn into `picture` at a
-// whole factor.
-bool shows(const QImage& window, const QRect& picture, const QImage& reference, const QRect& region)
-{
-    const int k = picture.width() / kLogicalW;
-    if (k < 1 || picture.width() != k * kLogicalW || picture.height() != k * kLogicalH)
-        return false;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QPoint at(picture.x() + k * x + k / 2, picture.y() + k * y + k / 2);
-            if (!window.rect().contains(at) || window.pixel(at) != reference.pixel(2 * x, 2 * y))
-                return false;
-        }
-    return true;
-}
 
 bool blackOutside(const QImage& window, const QRect& picture)
 {
@@ -54,7 +31,7 @@ bool samePlayfield(const QImage& a, const QImage& b, const QRect& picture)
                             k * kPlayfield.width(), k * kPlayfield.height());
 }
 
-class RealWindowTest : public ::testing::Test {
+class RealWindowTest : public RealWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
@@ -70,45 +47,23 @@ protected:
         f.close();
         runSim({"--start-game", "--frames", "40", "--shot", "40=" + dir.filePath("idle.png")});
         runSim({"--start-game", "--frames", "40", "--input", script, "--shot", "40=" + dir.filePath("held.png")});
+        // And its pause screen, once the window lost the focus and got it back.
+        runSim({"--start-game", "--frames", "42", "--pause", "41", "--shot", "42=" + dir.filePath("pause.png")});
         idle = QImage(dir.filePath("idle.png"));
         held = QImage(dir.filePath("held.png"));
+        paused = QImage(dir.filePath("pause.png"));
     }
 
     void SetUp() override
     {
-        if (!VirtualDisplay::toolsInstalled())
-            GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
+        RealWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_FALSE(idle.isNull());
         ASSERT_FALSE(held.isNull());
+        ASSERT_FALSE(paused.isNull());
+        ASSERT_FALSE(allBlack(paused)) << "the runner's pause screen shows no message";
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
-        ASSERT_TRUE(x.start(screen())) << "Xvfb named no display";
-        game.setProcessEnvironment(x.gameEnvironment(home.path()));
-        game.start(VYRNOX_GAME, QStringList());
-        ASSERT_TRUE(game.waitForStarted(10000));
-        window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
-        ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
-    }
-
-    virtual QString screen() const { return "1600x1300x24"; }
-
-    void TearDown() override
-    {
-        for (QProcess* p : {&other, &game}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(10000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-
-    QString xdotool(const QStringList& args) { return x.xdotool(args); }
-    QString firstWindow(const QStringList& search) { return x.firstWindow(search); }
-    QImage shot() { return x.shot(window); }
-    bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
-    {
-        return x.waitForShot(window, ok, keepAs);
     }
 
     // Waits until two screenshots at least five frames apart show the same playfield, or differ.
@@ -129,17 +84,10 @@ protected:
             keepAs);
     }
 
-    // A click at a logical point of the picture.
-    void click(const QRect& picture, int x, int y)
-    {
-        xdotool({"mousemove", "--window", window, QString::number(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW)),
-                 QString::number(picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH)), "click", "1"});
-    }
     // Whether the window shows the selected item's blue at a logical point of the picture.
     static bool selectedAt(const QImage& s, const QRect& picture, int x, int y)
     {
-        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
-                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+        const QPoint at = windowPoint(picture, x, y);
         return s.rect().contains(at) && s.pixel(at) == 0xFF2277BBu;
     }
     // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
@@ -181,17 +129,12 @@ protected:
             "front-4-game");
     }
 
-    static QImage idle, held;
-    QTemporaryDir home;
-    VirtualDisplay x;
-    QProcess game, other;
-    QString window;
+    static QImage idle, held, paused;
 };
 
 QImage RealWindowTest::idle;
 QImage RealWindowTest::held;
-
-const QRect kHandsetPicture(0, 0, 480, 800);
+QImage RealWindowTest::paused;
 
 TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 {
@@ -224,7 +167,7 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
     ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
 
-    other.setProcessEnvironment(x.environment());
+    other.setProcessEnvironment(displayEnvironment());
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
     ASSERT_TRUE(other.waitForStarted(10000));
     // xlogo names no process id on its window; the display is this test's own.
@@ -233,11 +176,16 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     xdotool({"windowfocus", "--sync", logo});
     EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-3-unfocused")) << "the game ran on without the focus";
 
-    // Once the first text pack loads, the returning focus shows the pause screen, which stays
-    // until this click; today the frames start again with the focus.
+    // The returning focus shows the pause screen with its message, which stays until a click.
     xdotool({"windowfocus", "--sync", window});
+    const QRect wholeScreen(0, 0, kLogicalW, kLogicalH);
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, paused, wholeScreen); }, "focus-4-paused"))
+        << "the focus came back without the pause screen";
+    EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-5-still-paused")) << "the pause screen did not stay";
     xdotool({"mousemove", "--window", window, "240", "300", "click", "1"});
-    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-4-resumed")) << "the game did not go on";
+    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-6-resumed"))
+        << "the click did not leave the pause screen";
+    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-7-running")) << "the game did not go on";
 }
 
 // A laptop's screen, lower than the handset's window.
@@ -245,15 +193,6 @@ class SmallScreenWindowTest : public RealWindowTest {
 protected:
     QString screen() const override { return "1366x768x24"; }
 };
-
-bool allBlack(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != 0xFF000000u)
-                return false;
-    return true;
-}
 
 // The logical region's pixels in a window showing the picture at `picture`, whatever the factor.
 QImage logicalRegion(const QImage& window, const QRect& picture, const QRect& region)

@@ -95,7 +95,7 @@ TEST(RecordedInputTest, TheWindowRefusesBadRecordingOptionsBeforeItOpens)
 }
 
 // Qt key codes, as the recording writes them.
-const int kKeyLeft = 0x01000012, kKeyRight = 0x01000014, kKeySpace = 0x20;
+const int kKeyLeft = 0x01000012, kKeyRight = 0x01000014, kKeySpace = 0x20, kKeyEscape = 0x01000000;
 
 // The game in an X server with --record and --record-trace, played by xdotool.
 class RecordReplayTest : public ::testing::Test {
@@ -184,24 +184,24 @@ protected:
 
 TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
 {
-    // The front end by keyboard: select in the sound question, a key on the title acts as a tap,
-    // then NEW GAME and START, each the first item of its menu.
-    auto shows = [&](int phase, int menu) {
-        return waitUntil([&] {
-            const QString line = traced().value(traced().size() - 1);
-            return line.section('\t', 1, 1).toInt() == phase && line.section('\t', 9, 9).toInt() == menu;
-        });
-    };
-    for (const auto& screen : {std::make_pair(50, 1), std::make_pair(40, -1), std::make_pair(50, 2), std::make_pair(50, 9)}) {
-        ASSERT_TRUE(shows(screen.first, screen.second))
-            << "phase " << screen.first << ", menu " << screen.second << " never showed: "
-            << traced().join('\n').right(400).toStdString();
-        xdotool({"key", "Return"});
-    }
-    // The session starts once the stage's enemies fly in.
+    // Through the front end as a new player goes, by the menus the trace shows: no sound, a tap on
+    // the title once the logo is over, NEW GAME, then START (window points of the 480 x 800 picture).
+    const auto column = [&](int c) { return traced().value(traced().size() - 1).section('\t', c, c); };
+    const auto menu = [&] { return column(9); };
+    ASSERT_TRUE(waitUntil([&] { return menu() == "1"; })) << "no sound question";
+    ASSERT_TRUE(handed("release", [&] { xdotool(at(201, 353) << "click" << "1"); }));
     ASSERT_TRUE(waitUntil([&] {
-        const QString state = traced().value(traced().size() - 1).section('\t', 2, 2);
-        return state == "-2" || state == "-1";
+        if (column(1) == "40")
+            xdotool(at(240, 40) << "click" << "1");
+        return menu() == "2";
+    })) << "no main menu";
+    ASSERT_TRUE(handed("release", [&] { xdotool(at(301, 179) << "click" << "1"); }));
+    ASSERT_TRUE(waitUntil([&] { return menu() == "9"; })) << "no new-game menu";
+    ASSERT_TRUE(handed("release", [&] { xdotool(at(301, 261) << "click" << "1"); }));
+    // The session in the game starts once the stage's enemies fly in.
+    ASSERT_TRUE(waitUntil([&] {
+        const QString state = column(2);
+        return column(1) == "60" && (state == "-2" || state == "-1");
     })) << "the game never started: " << traced().join('\n').right(400).toStdString();
 
     // A tap on the playfield, which fires in the default swipe mode.
@@ -222,6 +222,13 @@ TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
         ASSERT_TRUE(handed(QString("keyup %1").arg(key.second), [&] { xdotool({"keyup", key.first}); }));
     }
     ASSERT_TRUE(handed(QString("keyup %1").arg(kKeySpace), [&] { xdotool({"key", "space"}); }));
+    ASSERT_TRUE(waitFrames(3));
+    // Escape opens the in-game menu and, there, resumes the game.
+    ASSERT_TRUE(handed(QString("keyup %1").arg(kKeyEscape), [&] { xdotool({"key", "Escape"}); }));
+    ASSERT_TRUE(waitUntil([&] { return menu() == "8"; })) << "no in-game menu";
+    ASSERT_TRUE(waitFrames(3));
+    ASSERT_TRUE(handed(QString("keyup %1").arg(kKeyEscape), [&] { xdotool({"key", "Escape"}); }));
+    ASSERT_TRUE(waitUntil([&] { return column(1) == "60" && menu() == "-1"; })) << "the game did not resume";
     ASSERT_TRUE(waitFrames(3));
 
     // In a window three times the logical screen, a tap is recorded where the game receives it.

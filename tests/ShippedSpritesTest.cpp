@@ -107,8 +107,9 @@ TEST_F(ShippedSprites, FramesHaveTheSizesTheLayoutNeeds)
         for (int frame = size.first; frame <= size.last; ++frame) {
             Sprodel* s = sprite(size.sprite);
             EXPECT_EQ(s->getFrameWidth(frame), size.width) << "sprite " << size.sprite << " frame " << frame;
-            if (size.height)
+            if (size.height) {
                 EXPECT_EQ(s->getFrameHeight(frame), size.height) << "sprite " << size.sprite << " frame " << frame;
+            }
         }
     EXPECT_EQ(app->spriteHeight, 16);
     EXPECT_EQ(sprite(18)->getFramePosX(0), 12); // the slider knob's anchor

@@ -57,6 +57,8 @@ TEST(SimTest, ErrorsExitWithTwoAndOneClearLine)
         {{"--trace", "/nonexistent-dir/t.tsv"}, "cannot write trace"},
         {{"--input", dir.filePath("missing.txt")}, "cannot read input script"},
         {{"--language", "5"}, "bad language"},
+        {{"--pause", "x"}, "bad pause frame"},
+        {{"--areas", "/nonexistent-dir/a.tsv"}, "cannot write touch areas"},
     };
     for (const Case& c : cases) {
         const SimRun r = runSim(c.args);
@@ -79,4 +81,54 @@ TEST(SimTest, LanguageChangesTheTextsOnScreen)
     }
     ASSERT_FALSE(shots[0].isNull());
     EXPECT_NE(shots[0], shots[1]);
+}
+
+TEST(SimTest, AreasAreTheItemsOfTheMenuTheTraceShows)
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath("t.tsv"), areas = dir.filePath("a.tsv");
+    ASSERT_EQ(runSim({"--frames", "19", "--trace", trace, "--areas", areas}).exitCode, 0);
+    // Frame 19 shows the sound question, its first item selected: two items, one above the other.
+    EXPECT_TRUE(readLines(trace).last().startsWith("19\t50\t")) << readLines(trace).last().toStdString();
+    EXPECT_TRUE(readLines(trace).last().endsWith("\t1\t2"));
+    const QStringList lines = readLines(areas);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], "frame\tx\ty\tw\th\tkey\toption");
+    QStringList last;
+    for (const QString& line : lines)
+        if (line.startsWith("19\t"))
+            last << line;
+    ASSERT_EQ(last.size(), 2);
+    const QStringList first = last[0].split('\t'), second = last[1].split('\t');
+    EXPECT_EQ(first[6], "2");
+    EXPECT_EQ(second[6], "3");
+    EXPECT_EQ(first[1], second[1]);
+    EXPECT_EQ(second[2].toInt(), first[2].toInt() + first[4].toInt()) << "the items are stacked";
+}
+
+TEST(SimTest, PauseShowsThePauseScreenUntilATap)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("tap.txt");
+    writeText(script, "44 press 240 300\n44 release 240 300\n");
+    ASSERT_EQ(runSim({"--start-game", "--frames", "45", "--pause", "41", "--input", script, "--shot",
+                      "41=" + dir.filePath("paused.png"), "--shot", "43=" + dir.filePath("still.png"), "--shot",
+                      "45=" + dir.filePath("resumed.png")})
+                  .exitCode,
+              0);
+    const QImage paused(dir.filePath("paused.png")), still(dir.filePath("still.png")),
+        resumed(dir.filePath("resumed.png"));
+    // The pause screen is black but for its message in the middle; the game's bottom panel is back
+    // after the tap.
+    const QPoint panel(35 * 2, 366 * 2);
+    EXPECT_EQ(paused.pixel(panel), 0xFF000000u);
+    EXPECT_EQ(paused, still) << "the pause screen stays until the tap";
+    EXPECT_NE(resumed.pixel(panel), 0xFF000000u);
+    QRect message;
+    for (int y = 0; y < paused.height(); ++y)
+        for (int x = 0; x < paused.width(); ++x)
+            if (paused.pixel(x, y) != 0xFF000000u)
+                message |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(message.contains(paused.rect().center())) << "no message in the middle of the pause screen";
+    EXPECT_LT(message.height(), paused.height() / 4);
 }

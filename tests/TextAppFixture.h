@@ -38,8 +38,9 @@ protected:
         app->fntFontInit();
         const textfixtures::Bytes library = textfixtures::encodeLibrary(textfixtures::libraryCodes());
         ASSERT_TRUE(app->fntReadCharLibrary(library.data(), static_cast<int>(library.size())));
-        if (withFont)
+        if (withFont) {
             ASSERT_TRUE(loadFont(0, textfixtures::fixtureFont()));
+        }
     }
     bool loadFont(int id, const textfixtures::FontDesc& font)
     {

@@ -2,6 +2,7 @@
 #pragma once
 #include "assetc/Picture.h"
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,17 @@ inline Bytes encodeTextPack(int first, const std::vector<Bytes>& strings, int sk
         out.push_back(static_cast<uint8_t>(s.size()));
         out.insert(out.end(), s.begin(), s.end());
     }
+    return out;
+}
+
+// A text of the loaded pack as the application converts it, in UTF-16 to compare with sources.
+template <class App>
+std::u16string textOf(App& app, int id)
+{
+    std::unique_ptr<wchar_t[]> w(app.txtConvertTextToString(id));
+    std::u16string out;
+    for (const wchar_t* c = w.get(); c && *c; ++c)
+        out.push_back(static_cast<char16_t>(*c));
     return out;
 }
 

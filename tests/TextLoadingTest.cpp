@@ -73,14 +73,7 @@ protected:
         for (int i = 0; i < 14; ++i)
             frame();
     }
-    std::u16string text(int id)
-    {
-        std::unique_ptr<wchar_t[]> w(app->txtConvertTextToString(id));
-        std::u16string out;
-        for (const wchar_t* c = w.get(); *c; ++c)
-            out.push_back(static_cast<char16_t>(*c));
-        return out;
-    }
+    std::u16string text(int id) { return textfixtures::textOf(*app, id); }
     QImage* screen() { return static_cast<QImage*>(app->m_screenBuffer->getQImage()); }
 
     QTemporaryDir dir;

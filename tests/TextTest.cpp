@@ -27,14 +27,7 @@ protected:
             strings[static_cast<size_t>(t.first)] = fontCoded(t.second);
         return strings;
     }
-    std::u16string text(int id)
-    {
-        std::unique_ptr<wchar_t[]> w(app->txtConvertTextToString(id));
-        std::u16string out;
-        for (const wchar_t* c = w.get(); *c; ++c)
-            out.push_back(static_cast<char16_t>(*c));
-        return out;
-    }
+    std::u16string text(int id) { return textfixtures::textOf(*app, id); }
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // An X server of a test's own (Xvfb), the game's environment on it, and xdotool and xwd run there.
 #pragma once
+#include "DesktopProcesses.h"
 #include "XwdImage.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,8 +63,8 @@ public:
         env.insert("HOME", home);
         env.insert("XDG_CONFIG_HOME", home + "/.config");
         env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
+        env.insert("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
+        env.insert("DBUS_SESSION_BUS_ADDRESS", kNoBus);
         return env;
     }
 

@@ -79,13 +79,14 @@ protected:
             }
     }
 
-    // The game's own environment: the test's display, a scratch home, and nothing that chooses
-    // the platform or its GL integration for it or silences the debug lines the test reads.
+    // The game's own environment: the test's display, a scratch home, nothing that chooses the
+    // platform or its GL integration for it, and the debug lines the test reads turned on.
     QProcessEnvironment gameEnvironment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* key : {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY", "QT_LOGGING_RULES"})
+        for (const char* key : {"QT_QPA_PLATFORM", "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY"})
             env.remove(key);
+        env.insert("QT_LOGGING_RULES", "vyrnox.debug=true");
         env.insert("DISPLAY", display);
         const QString h = home.path();
         QDir(h).mkpath("runtime");

@@ -15,6 +15,8 @@ int main(int argc, char** argv)
     qputenv("HOME", home.path().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toLocal8Bit());
     // The windows made here watch no real display or screen saver; the bus tests start their own.
+    // The tests read the debug lines, which a player's run keeps silent; the processes they start inherit this.
+    qputenv("QT_LOGGING_RULES", "vyrnox.debug=true");
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyrnox-no-bus");
     ::testing::InitGoogleTest(&argc, argv);

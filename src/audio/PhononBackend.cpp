@@ -1,5 +1,6 @@
 // The sound back end over Phonon: each voice is a media object with its own audio output.
 #include "audio/SoundBackend.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <QUrl>
 #include <phonon/BackendCapabilities>
@@ -19,7 +20,7 @@ public:
     {
         if (object_->state() == Phonon::ErrorState) {
             if (!*errorReported_)
-                qDebug("sound: the media back end cannot play (%s); the game runs silently",
+                qCDebug(lcVyrnox, "sound: the media back end cannot play (%s); the game runs silently",
                        qPrintable(object_->errorString()));
             *errorReported_ = true;
             return;
@@ -45,7 +46,7 @@ public:
         if (state_ == Unknown) {
             state_ = Phonon::BackendCapabilities::availableMimeTypes().isEmpty() ? Missing : Loaded;
             if (state_ == Missing)
-                qDebug("sound: no Phonon back end could be loaded; the game runs silently");
+                qCDebug(lcVyrnox, "sound: no Phonon back end could be loaded; the game runs silently");
         }
         return state_ == Loaded;
     }

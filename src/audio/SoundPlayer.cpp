@@ -4,6 +4,7 @@
 #include "resources/ResourceManager.h"
 #include "shell/GameLoop.h"
 #include "shell/Platform.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -125,7 +126,7 @@ int GameLoop::core_playSound(int iSoundIndex, int iLoopCount)
         m_pCurrentSound = voice;
     }
     if (!m_pCurrentSound) {
-        qDebug("(m_pCurrentSound == NULL)");
+        qCDebug(lcVyrnox, "(m_pCurrentSound == NULL)");
         return 0;
     }
     m_pCurrentSound->seek(0);
@@ -145,6 +146,6 @@ void GameLoop::core_stopSound()
 void GameLoop::core_silenceSound(const char* reason)
 {
     if (!m_bSoundSilent)
-        qDebug("sound: %s; the game runs silently", reason);
+        qCDebug(lcVyrnox, "sound: %s; the game runs silently", reason);
     m_bSoundSilent = true;
 }

@@ -6,6 +6,7 @@
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 namespace {
@@ -568,7 +569,7 @@ void GameLoop::updateCapturedShip(int* row, int slot)
 {
     const int bossSlot = slot - PARTNER_SLOT_FIRST;
     if (bossSlot < 0 || bossSlot >= EXTRA_SLOT_FIRST - PARTNER_SLOT_FIRST) {
-        qDebug() << "captured ship in slot" << slot << "has no boss slot";
+        qCDebug(lcVyrnox) << "captured ship in slot" << slot << "has no boss slot";
         return;
     }
     const int* boss = object_game[bossSlot];
@@ -618,7 +619,7 @@ void GameLoop::updatePlayerCaptured()
     dg[DG_PLAYER_TIMER] = kLostShipTimer;
     const int shipSlot = dg[DG_CAPTURED_SLOT];
     if (shipSlot < PARTNER_SLOT_FIRST || shipSlot >= EXTRA_SLOT_FIRST) {
-        qDebug() << "captured ship slot" << shipSlot << "out of range";
+        qCDebug(lcVyrnox) << "captured ship slot" << shipSlot << "out of range";
         return;
     }
     int* ship = object_game[shipSlot];

@@ -2,6 +2,7 @@
 #include "game/GameData.h"
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 int GameLoop::buildSpline(int** path, int& count, int x0, int y0, int x1, int y1, int x2, int y2, int x3, int y3,
@@ -14,7 +15,7 @@ bool GameLoop::gameBuildPath(int path, const int* control, int points)
 {
     int* scaled = new int[points * PT_INTS];
     if (!scaled) {
-        qDebug("path %d: out of memory", path);
+        qCDebug(lcVyrnox, "path %d: out of memory", path);
         return false;
     }
     const int sx = pathScaleX(m_nScreenWidth);
@@ -36,7 +37,7 @@ bool GameLoop::gameBuildPath(int path, const int* control, int points)
                                       int d1, int d2) { return buildSpline(p, c, x0, y0, x1, y1, x2, y2, x3, y3, d1, d2); });
     delete[] scaled;
     if (!built) {
-        qDebug("path %d: more than %d points on a %d x %d screen, or out of memory", path, MAX_PATH_POINTS,
+        qCDebug(lcVyrnox, "path %d: more than %d points on a %d x %d screen, or out of memory", path, MAX_PATH_POINTS,
                m_nScreenWidth, m_nScreenHeight);
         return false;
     }
@@ -48,7 +49,7 @@ bool GameLoop::gameBuildPath(int path, const int* control, int points)
             lowest = built[i * PT_INTS + PT_Y] / 512 > lowest ? built[i * PT_INTS + PT_Y] / 512 : lowest;
         const int depth = data_game[DG_PLAYER_ROW_Y] + spriteHeight + spriteHeight / 2 - lowest;
         if (depth < INT16_MIN || depth > INT16_MAX) {
-            qDebug("path %d: attack depth %d does not fit the screen", path, depth);
+            qCDebug(lcVyrnox, "path %d: attack depth %d does not fit the screen", path, depth);
             delete[] built;
             return false;
         }
@@ -60,7 +61,7 @@ bool GameLoop::gameBuildPath(int path, const int* control, int points)
     const bool stored = data_anim[path] && data_anim[path + 1] && pathSteps(built, n, data_anim[path]);
     delete[] built;
     if (!stored) {
-        qDebug("path %d: its %d steps cannot be stored", path, steps);
+        qCDebug(lcVyrnox, "path %d: its %d steps cannot be stored", path, steps);
         return false;
     }
     mirrorSteps(data_anim[path], steps, data_anim[path + 1]);

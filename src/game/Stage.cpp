@@ -5,6 +5,7 @@
 #include "game/ObjectStates.h"
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <initializer_list>
 
@@ -146,7 +147,7 @@ bool GameLoop::setUpNextStage()
 {
     int* dg = data_game;
     if (!allocObjectTables()) {
-        qDebug("next stage: no memory for the object table");
+        qCDebug(lcVyrnox, "next stage: no memory for the object table");
         return false;
     }
     dg[DG_LEVEL] = nextLevel(dg[DG_LEVEL], gameDifficulty);
@@ -249,7 +250,7 @@ void GameLoop::prepareStageSetup(int setup)
     const int columns = stage_setup_len[setup][1];
     if (!stage_setup[setup] || !work || rows != stage_setup_len[STAGE_SETUP_WORK][0] ||
         columns != stage_setup_len[STAGE_SETUP_WORK][1] || columns < SETUP_COLUMNS) {
-        qDebug("stage start: set-up %d is missing or does not fit the working set-up", setup);
+        qCDebug(lcVyrnox, "stage start: set-up %d is missing or does not fit the working set-up", setup);
         return;
     }
     for (int i = 0; i < rows; ++i)

@@ -2,6 +2,7 @@
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
 #include "sprites/Sprodel.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <initializer_list>
 
@@ -15,11 +16,11 @@ void GameLoop::startGameFromMenu()
         }
     // The layout of the whole game is measured in ship cells, which come from the game sprite.
     if (spriteHeight <= 0) {
-        qDebug("start game: the game sprite did not load; no game starts");
+        qCDebug(lcVyrnox, "start game: the game sprite did not load; no game starts");
         return;
     }
     if (!initGame()) {
-        qDebug("start game: the game tables did not load; no game starts");
+        qCDebug(lcVyrnox, "start game: the game tables did not load; no game starts");
         return;
     }
     loadGameSounds();
@@ -29,7 +30,7 @@ void GameLoop::startGameFromMenu()
         *saved = new int[DG_RECORD_SIZE];
     }
     if (!data_game_Player1 || !data_game_Player2) {
-        qDebug("start game: no memory for the players' saved records");
+        qCDebug(lcVyrnox, "start game: no memory for the players' saved records");
         return;
     }
     startNewGame();

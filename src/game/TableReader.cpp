@@ -1,5 +1,6 @@
 // The game data element's reader: big-endian tables of bit-packed values, most significant bit first.
 #include "game/TableReader.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 TableReader::TableReader(const byte* data, uint32_t length) : m_pData(data), m_uLength(data ? length : 0) {}
@@ -7,7 +8,7 @@ TableReader::TableReader(const byte* data, uint32_t length) : m_pData(data), m_u
 bool TableReader::readTableCount(int& count)
 {
     if (m_uLength < 2) {
-        qDebug("game data: %u bytes hold no table count", m_uLength);
+        qCDebug(lcVyrnox, "game data: %u bytes hold no table count", m_uLength);
         return false;
     }
     count = static_cast<int>(byteAt(0) << 8 | byteAt(1));
@@ -20,25 +21,25 @@ bool TableReader::readTableHeader(int& rows, int& columns)
 {
     ++m_iTable;
     if (m_uLength - m_uPos < 4) {
-        qDebug("game data table %d: header cut off at byte %u of %u", m_iTable, m_uPos, m_uLength);
+        qCDebug(lcVyrnox, "game data table %d: header cut off at byte %u of %u", m_iTable, m_uPos, m_uLength);
         return false;
     }
     rows = static_cast<int>(byteAt(m_uPos) << 8 | byteAt(m_uPos + 1));
     columns = static_cast<int>(byteAt(m_uPos + 2) << 8 | byteAt(m_uPos + 3));
     m_uPos += 4;
     if (columns < 1 || columns > 256) {
-        qDebug("game data table %d: %d columns", m_iTable, columns);
+        qCDebug(lcVyrnox, "game data table %d: %d columns", m_iTable, columns);
         return false;
     }
     if (m_uLength - m_uPos < static_cast<uint32_t>(columns)) {
-        qDebug("game data table %d: column widths cut off at byte %u of %u", m_iTable, m_uPos, m_uLength);
+        qCDebug(lcVyrnox, "game data table %d: column widths cut off at byte %u of %u", m_iTable, m_uPos, m_uLength);
         return false;
     }
     uint64_t rowBits = 0;
     for (int c = 0; c < columns; ++c) {
         const int w = static_cast<int8_t>(byteAt(m_uPos + c));
         if (w < 1 || w > 32) {
-            qDebug("game data table %d: column %d is %d bits wide", m_iTable, c, w);
+            qCDebug(lcVyrnox, "game data table %d: column %d is %d bits wide", m_iTable, c, w);
             return false;
         }
         m_aWidths[c] = w;
@@ -47,7 +48,7 @@ bool TableReader::readTableHeader(int& rows, int& columns)
     m_uPos += static_cast<uint32_t>(columns);
     const uint64_t bits = rowBits * static_cast<uint64_t>(rows);
     if (bits > static_cast<uint64_t>(m_uLength - m_uPos) * 8u) {
-        qDebug("game data table %d: %d x %d values need %llu bits, %u bytes remain", m_iTable, rows, columns,
+        qCDebug(lcVyrnox, "game data table %d: %d x %d values need %llu bits, %u bytes remain", m_iTable, rows, columns,
                static_cast<unsigned long long>(bits), m_uLength - m_uPos);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <algorithm>
 #include <climits>
@@ -59,7 +60,7 @@ bool columnInRange(int table, const int* values, int rows, int columns, int colu
     for (int r = 0; r < rows; ++r) {
         const int v = values[r * columns + column];
         if (v < low || v > high) {
-            qDebug("game data table %d row %d column %d: %d lies outside %d..%d", table, r, column, v, low, high);
+            qCDebug(lcVyrnox, "game data table %d row %d column %d: %d lies outside %d..%d", table, r, column, v, low, high);
             return false;
         }
     }
@@ -80,10 +81,10 @@ bool shapeMatches(int table, int rows, int columns)
     if (columns == shape.columns && (shape.rows ? rows == shape.rows : rows >= MIN_PATH_POINTS))
         return true;
     if (shape.rows)
-        qDebug("game data table %d: %d x %d values, the game needs %d x %d", table, rows, columns, shape.rows,
+        qCDebug(lcVyrnox, "game data table %d: %d x %d values, the game needs %d x %d", table, rows, columns, shape.rows,
                shape.columns);
     else
-        qDebug("game data table %d: %d x %d values, a path needs %d columns and at least %d points", table, rows,
+        qCDebug(lcVyrnox, "game data table %d: %d x %d values, a path needs %d columns and at least %d points", table, rows,
                columns, shape.columns, MIN_PATH_POINTS);
     return false;
 }
@@ -121,7 +122,7 @@ bool trigTableUsable(const int* values)
         for (int e = 1; e < d; ++e)
             firstOfItsTangent = firstOfItsTangent && values[e * 4 + TRIG_TAN] != row[TRIG_TAN];
         if (firstOfItsTangent && row[TRIG_COS] == 0) {
-            qDebug("game data table %d row %d: the tangent %d can be picked but the cosine is 0", GT_TRIG, d,
+            qCDebug(lcVyrnox, "game data table %d row %d: the tangent %d can be picked but the cosine is 0", GT_TRIG, d,
                    row[TRIG_TAN]);
             return false;
         }
@@ -150,7 +151,7 @@ bool setupValuesUsable(int table, const int* v)
 bool GameLoop::initGame()
 {
     if (!data_game || !m_pRM) {
-        qDebug("initGame: the game record or the resource reader is missing");
+        qCDebug(lcVyrnox, "initGame: the game record or the resource reader is missing");
         return false;
     }
     const int difficulty = gameDifficulty;
@@ -166,7 +167,7 @@ bool GameLoop::initGame()
     Sprodel* effects = m_SpritesList ? m_SpritesList[4] : nullptr;
     Sprodel* bars = m_SpritesList ? m_SpritesList[16] : nullptr;
     if (!effects || !bars)
-        qDebug("initGame: sprite sets 4 and 16 are not loaded; the player's row ignores the badge and panel");
+        qCDebug(lcVyrnox, "initGame: sprite sets 4 and 16 are not loaded; the player's row ignores the badge and panel");
     const int badgeHeight = effects ? effects->getFrameHeight(35) : 0;
     const int panelHeight = bars ? bars->getFrameHeight(1) : 0;
     data_game[DG_PLAYER_HOME_X] = (w - spriteHeight) / 2;
@@ -187,14 +188,14 @@ bool GameLoop::initGame()
     byte* element = m_pRM->resManagerRead(0, &length);
     m_pRM->resManagerClose();
     if (!element) {
-        qDebug("initGame: the game data element cannot be read; no game starts");
+        qCDebug(lcVyrnox, "initGame: the game data element cannot be read; no game starts");
         gameTablesFree();
         return false;
     }
     const bool decoded = gameTablesDecode(element, static_cast<uint32_t>(length));
     delete[] element;
     if (!decoded) {
-        qDebug("initGame: the game data element is damaged; no game starts");
+        qCDebug(lcVyrnox, "initGame: the game data element is damaged; no game starts");
         return false;
     }
 
@@ -209,12 +210,12 @@ bool GameLoop::gameTablesDecode(const byte* data, uint32_t length)
 {
     gameTablesFree();
     if (!data_game) {
-        qDebug("game data: no game record to load into");
+        qCDebug(lcVyrnox, "game data: no game record to load into");
         return false;
     }
     if (m_nScreenWidth < 1 || m_nScreenWidth > kMaxScreenSide || m_nScreenHeight < 1
         || m_nScreenHeight > kMaxScreenSide) {
-        qDebug("game data: cannot lay out the tables for a %d x %d screen", m_nScreenWidth, m_nScreenHeight);
+        qCDebug(lcVyrnox, "game data: cannot lay out the tables for a %d x %d screen", m_nScreenWidth, m_nScreenHeight);
         return false;
     }
     TableReader reader(data, length);
@@ -222,7 +223,7 @@ bool GameLoop::gameTablesDecode(const byte* data, uint32_t length)
     if (!reader.readTableCount(count))
         return false;
     if (count != GT_COUNT) {
-        qDebug("game data: %d tables, the game needs %d", count, GT_COUNT);
+        qCDebug(lcVyrnox, "game data: %d tables, the game needs %d", count, GT_COUNT);
         return false;
     }
     for (int t = 0; t < GT_COUNT; ++t) {
@@ -233,7 +234,7 @@ bool GameLoop::gameTablesDecode(const byte* data, uint32_t length)
         }
         int* values = new int[rows * columns];
         if (!values) {
-            qDebug("game data table %d: out of memory", t);
+            qCDebug(lcVyrnox, "game data table %d: out of memory", t);
             gameTablesFree();
             return false;
         }
@@ -270,7 +271,7 @@ bool GameLoop::gameStoreTable(int table, int rows, const int* v)
         for (int k = 0; k < rows; ++k) {
             const int distance = object_base[k][OB_SIDE_DISTANCE] + (w - DESIGN_WIDTH) / 2;
             if (!fitsShort(distance)) {
-                qDebug("game data table %d row %d: attack distance %d does not fit the screen", table, k, distance);
+                qCDebug(lcVyrnox, "game data table %d row %d: attack distance %d does not fit the screen", table, k, distance);
                 return false;
             }
             object_base[k][OB_SIDE_DISTANCE] = static_cast<short>(distance);
@@ -297,7 +298,7 @@ bool GameLoop::gameStoreTable(int table, int rows, const int* v)
                 const int x = formationStep(row[OH_X1], row[OH_X2], c, b);
                 const int y = formationStep(row[OH_Y1], row[OH_Y2], -base, b);
                 if (!fitsShort(x) || !fitsShort(y)) {
-                    qDebug("game data table %d row %d: slot (%d, %d) does not fit the screen", table, s, x, y);
+                    qCDebug(lcVyrnox, "game data table %d row %d: slot (%d, %d) does not fit the screen", table, s, x, y);
                     return false;
                 }
                 object_home[s][2 * b + 1] = static_cast<short>(x);
@@ -369,7 +370,7 @@ bool GameLoop::gameStoreTable(int table, int rows, const int* v)
         || !columnInRange(table, v, rows, columns, PC_DIR, 1, 24))
         return false;
     if (v[PC_X] != 0 || v[PC_Y] != 0) {
-        qDebug("game data table %d: a path starts at (0, 0), not (%d, %d)", table, v[PC_X], v[PC_Y]);
+        qCDebug(lcVyrnox, "game data table %d: a path starts at (0, 0), not (%d, %d)", table, v[PC_X], v[PC_Y]);
         return false;
     }
     return gameBuildPath(2 * (table - GT_PATH), v, rows);

@@ -3,6 +3,7 @@
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 namespace {
@@ -73,7 +74,7 @@ void GameLoop::savePlayerGame(int player)
     if (rows && object_game)
         copyRows(rows, object_game);
     else
-        qDebug() << "player" << player << "object table not saved: no table";
+        qCDebug(lcVyrnox) << "player" << player << "object table not saved: no table";
     int** work = stage_setup[STAGE_SETUP_WORK];
     const int* shape = stage_setup_len[STAGE_SETUP_WORK];
     for (int r = 0; r < setupRowsToKeep(work, shape); ++r)
@@ -90,7 +91,7 @@ void GameLoop::restorePlayerGame(int player)
     if (rows && object_game)
         copyRows(object_game, rows);
     else
-        qDebug() << "player" << player << "object table not restored: no table";
+        qCDebug(lcVyrnox) << "player" << player << "object table not restored: no table";
     int** work = stage_setup[STAGE_SETUP_WORK];
     const int* shape = stage_setup_len[STAGE_SETUP_WORK];
     for (int r = 0; r < setupRowsToKeep(work, shape); ++r)

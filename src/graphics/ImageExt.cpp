@@ -3,6 +3,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "graphics/PngDecoder.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <cstring>
 
@@ -53,7 +54,7 @@ Image* ImageExt::loadImage(const byte* buffer, int offset, int length, boolean /
     unloadDatas();
     m_nPalettes = m_nNumColors = m_nWidth = m_nHeight = 0;
     if (!buffer || offset < 0 || length < 1) {
-        qDebug("ImageExt: no picture element to load (offset %d, length %d)", offset, length);
+        qCDebug(lcVyrnox, "ImageExt: no picture element to load (offset %d, length %d)", offset, length);
         return nullptr;
     }
     const byte* element = buffer + offset;
@@ -62,13 +63,13 @@ Image* ImageExt::loadImage(const byte* buffer, int offset, int length, boolean /
     const int kind = element[0] & kKindMask;
     bool loaded = false;
     if (m_nPalettes == 0)
-        qDebug() << "ImageExt: picture element declares no palette";
+        qCDebug(lcVyrnox) << "ImageExt: picture element declares no palette";
     else if (kind == kKindRawPalettes)
         loaded = loadRawPalettes(element, elementLength);
     else if (kind == kKindPngCoded)
         loaded = loadPngCoded(element, elementLength);
     else
-        qDebug("ImageExt: picture element of kind 0x%02x cannot be loaded", kind);
+        qCDebug(lcVyrnox, "ImageExt: picture element of kind 0x%02x cannot be loaded", kind);
     if (loaded)
         m_pImage = Image::createImageWithPalette(m_nWidth, m_nHeight, m_pPixels, m_aryPalettes, m_nNumColors, true);
     if (!m_pImage) {
@@ -82,7 +83,7 @@ bool ImageExt::allocatePixels()
 {
     m_pPixels = new uint8[static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight)];
     if (!m_pPixels)
-        qDebug("ImageExt: no memory for a picture of %dx%d", m_nWidth, m_nHeight);
+        qCDebug(lcVyrnox, "ImageExt: no memory for a picture of %dx%d", m_nWidth, m_nHeight);
     return m_pPixels != nullptr;
 }
 
@@ -90,7 +91,7 @@ bool ImageExt::convertPalettes(const byte* first, size_t entries, size_t stride,
 {
     m_aryPalettes = new uint16[entries];
     if (!m_aryPalettes) {
-        qDebug() << "ImageExt: no memory for the palettes";
+        qCDebug(lcVyrnox) << "ImageExt: no memory for the palettes";
         return false;
     }
     for (size_t i = 0; i < entries; ++i) {
@@ -103,14 +104,14 @@ bool ImageExt::convertPalettes(const byte* first, size_t entries, size_t stride,
 bool ImageExt::loadRawPalettes(const byte* element, size_t length)
 {
     if (length < 2) {
-        qDebug() << "ImageExt: picture element truncated before its colour count";
+        qCDebug(lcVyrnox) << "ImageExt: picture element truncated before its colour count";
         return false;
     }
     m_nNumColors = element[1] ? element[1] : 256;
     const size_t entries = static_cast<size_t>(m_nPalettes) * static_cast<size_t>(m_nNumColors);
     const size_t sizeOffset = 2 + 4 * entries;
     if (length < sizeOffset + 4) {
-        qDebug() << "ImageExt: picture element truncated inside its" << m_nPalettes << "palettes of"
+        qCDebug(lcVyrnox) << "ImageExt: picture element truncated inside its" << m_nPalettes << "palettes of"
                  << m_nNumColors << "colours";
         return false;
     }
@@ -120,19 +121,19 @@ bool ImageExt::loadRawPalettes(const byte* element, size_t length)
     m_nWidth = element[sizeOffset] | (element[sizeOffset + 1] << 8);
     m_nHeight = element[sizeOffset + 2] | (element[sizeOffset + 3] << 8);
     if (m_nWidth == 0 || m_nHeight == 0) {
-        qDebug("ImageExt: picture element has no pixels (%dx%d)", m_nWidth, m_nHeight);
+        qCDebug(lcVyrnox, "ImageExt: picture element has no pixels (%dx%d)", m_nWidth, m_nHeight);
         return false;
     }
     const size_t pixelCount = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
     const size_t pixelOffset = sizeOffset + 4;
     if (length - pixelOffset < pixelCount) {
-        qDebug("ImageExt: picture element truncated inside its %dx%d pixels", m_nWidth, m_nHeight);
+        qCDebug(lcVyrnox, "ImageExt: picture element truncated inside its %dx%d pixels", m_nWidth, m_nHeight);
         return false;
     }
     // The painter looks indices up in a colour table of C entries, so none may lie beyond it.
     for (size_t i = 0; i < pixelCount; ++i) {
         if (element[pixelOffset + i] >= m_nNumColors) {
-            qDebug() << "ImageExt: pixel" << i << "uses colour" << element[pixelOffset + i] << "of a palette of"
+            qCDebug(lcVyrnox) << "ImageExt: pixel" << i << "uses colour" << element[pixelOffset + i] << "of a palette of"
                      << m_nNumColors;
             return false;
         }
@@ -146,24 +147,24 @@ bool ImageExt::loadRawPalettes(const byte* element, size_t length)
 bool ImageExt::loadPngCoded(const byte* element, size_t length)
 {
     if (length < kPngStreamOffset) {
-        qDebug() << "ImageExt: PNG-coded element truncated before its stream";
+        qCDebug(lcVyrnox) << "ImageExt: PNG-coded element truncated before its stream";
         return false;
     }
     const size_t streamLength = element[1] | (element[2] << 8) | (element[3] << 16) |
                                 (static_cast<size_t>(element[4]) << 24);
     if (streamLength > length - kPngStreamOffset) {
-        qDebug() << "ImageExt: PNG stream of" << streamLength << "bytes runs past the element of" << length;
+        qCDebug(lcVyrnox) << "ImageExt: PNG stream of" << streamLength << "bytes runs past the element of" << length;
         return false;
     }
     // The width and height words sit at fixed places of the IHDR chunk that opens every PNG stream.
     if (streamLength <= 28) {
-        qDebug() << "ImageExt: PNG stream of" << streamLength << "bytes is too short for its header";
+        qCDebug(lcVyrnox) << "ImageExt: PNG stream of" << streamLength << "bytes is too short for its header";
         return false;
     }
     m_nWidth = (element[25] << 8) | element[26];
     m_nHeight = (element[29] << 8) | element[30];
     if (m_nWidth == 0 || m_nHeight == 0) {
-        qDebug("ImageExt: PNG-coded element has no pixels (%dx%d)", m_nWidth, m_nHeight);
+        qCDebug(lcVyrnox, "ImageExt: PNG-coded element has no pixels (%dx%d)", m_nWidth, m_nHeight);
         return false;
     }
 
@@ -171,19 +172,19 @@ bool ImageExt::loadPngCoded(const byte* element, size_t length)
     while (tag < streamLength && std::memcmp(element + tag, "PLTE", 4) != 0)
         ++tag;
     if (tag >= streamLength) {
-        qDebug() << "ImageExt: PNG-coded element has no PLTE chunk";
+        qCDebug(lcVyrnox) << "ImageExt: PNG-coded element has no PLTE chunk";
         return false;
     }
     const unsigned long colours = read32BigEndian(element + tag - 4) / 3;
     if (colours == 0 || colours > 256) {
-        qDebug() << "ImageExt: PLTE chunk of" << colours << "colours";
+        qCDebug(lcVyrnox) << "ImageExt: PLTE chunk of" << colours << "colours";
         return false;
     }
     m_nNumColors = static_cast<int>(colours);
     const size_t entries = static_cast<size_t>(m_nPalettes) * colours;
     const size_t paletteOffset = tag + 4;
     if (3 * entries > length - paletteOffset) {
-        qDebug() << "ImageExt: PNG-coded element truncated inside its" << m_nPalettes << "palettes";
+        qCDebug(lcVyrnox) << "ImageExt: PNG-coded element truncated inside its" << m_nPalettes << "palettes";
         return false;
     }
     // PLTE entries are red, green, blue: the opposite order to the raw kind.
@@ -195,7 +196,7 @@ bool ImageExt::loadPngCoded(const byte* element, size_t length)
     bool hasAlpha = false;
     unsigned char* rgba = decoder.decodePNG(width, height, hasAlpha, element + kPngStreamOffset, streamLength);
     if (!rgba) {
-        qDebug() << "ImageExt: PNG stream does not decode, error" << decoder.error;
+        qCDebug(lcVyrnox) << "ImageExt: PNG stream does not decode, error" << decoder.error;
         return false;
     }
     // Index of each RGB565 colour in palette 0: the last equal entry wins, a colour found in no
@@ -203,9 +204,9 @@ bool ImageExt::loadPngCoded(const byte* element, size_t length)
     uint8* indexOfColour = new uint8[65536];
     bool loaded = false;
     if (width != static_cast<unsigned long>(m_nWidth) || height != static_cast<unsigned long>(m_nHeight))
-        qDebug("ImageExt: PNG of %lux%lu disagrees with its header", width, height);
+        qCDebug(lcVyrnox, "ImageExt: PNG of %lux%lu disagrees with its header", width, height);
     else if (!indexOfColour)
-        qDebug() << "ImageExt: no memory for the colour matching table";
+        qCDebug(lcVyrnox) << "ImageExt: no memory for the colour matching table";
     else
         loaded = allocatePixels();
     if (loaded) {

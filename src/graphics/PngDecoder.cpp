@@ -1,5 +1,6 @@
 // PNG stream to 32-bit RGBA pixels, with its own zlib/DEFLATE inflater; every read is checked against the input.
 #include "graphics/PngDecoder.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <cstring>
 
@@ -448,7 +449,7 @@ unsigned char* PngDecoder::decodePNG(unsigned long& image_width, unsigned long& 
     has_alpha = info.has_alpha;
     releasePalette();
     if (error)
-        qDebug() << "PngDecoder: cannot decode the PNG stream, error" << error;
+        qCDebug(lcVyrnox) << "PngDecoder: cannot decode the PNG stream, error" << error;
     return pixels;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 int GameLoop::menuType(int menu) const
@@ -24,7 +25,7 @@ void GameLoop::menuSet(int menu, int menuPos, boolean push)
 {
     if (!menus_ || !iMenuLastIndex_ || !iMenuLastPos_ || menu < 0 || menu >= kMenuRows || !menus_[menu] ||
         menus_[menu][0] < kMenuFirstItem + 2) {
-        qDebug("menuSet: menu %d is not there", menu);
+        qCDebug(lcVyrnox, "menuSet: menu %d is not there", menu);
         return;
     }
     if (menu == MENU_MAIN)

@@ -3,13 +3,14 @@
 #include "shell/GameLoop.h"
 #include "shell/Platform.h"
 #include "sprites/Sprodel.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <QDesktopServices>
 #include <QUrl>
 
 void GameLoop::menuDoAction(int action)
 {
-    qDebug("menuDoAction(%d);", action);
+    qCDebug(lcVyrnox, "menuDoAction(%d);", action);
     switch (action) {
     case ACT_SELECT: {
         if (iMenuIndex_ == MENU_SOUND_QUESTION) {
@@ -80,11 +81,11 @@ void GameLoop::menuOpenStore()
 {
     iAppFlags_ &= ~4;
     if (QDesktopServices::openUrl(QUrl(QString::fromLatin1(Platform::kStorePageUrl)))) {
-        qDebug("browser launched");
+        qCDebug(lcVyrnox, "browser launched");
         setCurrentPhase(PHASE_EXIT);
         return;
     }
-    qDebug("browser failed to launch");
+    qCDebug(lcVyrnox, "browser failed to launch");
     menuSet(MENU_BROWSER_FAILED);
     iAppFlags_ |= 4;
 }

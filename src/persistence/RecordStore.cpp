@@ -3,6 +3,7 @@
 #include "resources/ByteArrayStream.h"
 #include "shell/GameLoop.h"
 #include "shell/Platform.h"
+#include "shell/Log.h"
 #include <QByteArray>
 #include <QDebug>
 #include <QSettings>
@@ -44,7 +45,7 @@ GameLoop::SaveError GameLoop::savCreateSaveFile() { return NO_ERROR_SAVE; }
 int GameLoop::savSaveRMS(int iRecordID, ByteArrayStream* rBos)
 {
     if (iRecordID < 0 || iRecordID >= m_nNumRMSRecords) {
-        qDebug("record store: no record %d to save", iRecordID);
+        qCDebug(lcVyrnox, "record store: no record %d to save", iRecordID);
         eLastSaveError = RECORD_OUT_OF_BOUNDS;
         return 0;
     }
@@ -60,12 +61,12 @@ int GameLoop::savSaveRMS(int iRecordID, ByteArrayStream* rBos)
     // format error goes unseen).
     if (store.status() == QSettings::AccessError) {
         // The game goes on with the values it holds; they are written again with the next change.
-        qDebug("record store: record %d could not be written", iRecordID);
+        qCDebug(lcVyrnox, "record store: record %d could not be written", iRecordID);
         eLastSaveError = CAN_NOT_WRITE;
         return 0;
     }
     if (store.status() == QSettings::FormatError)
-        qDebug("record store: the damaged settings store was written anew");
+        qCDebug(lcVyrnox, "record store: the damaged settings store was written anew");
     eLastSaveError = NO_ERROR_SAVE;
     return 1;
 }
@@ -73,7 +74,7 @@ int GameLoop::savSaveRMS(int iRecordID, ByteArrayStream* rBos)
 ByteArrayStream* GameLoop::savLoadRMS(int iRecordID)
 {
     if (iRecordID < 0 || iRecordID >= m_nNumRMSRecords) {
-        qDebug("record store: no record %d to load", iRecordID);
+        qCDebug(lcVyrnox, "record store: no record %d to load", iRecordID);
         eLastSaveError = RECORD_OUT_OF_BOUNDS;
         return nullptr;
     }
@@ -81,7 +82,7 @@ ByteArrayStream* GameLoop::savLoadRMS(int iRecordID)
     ByteArrayStream* record = nullptr;
     const int size = store.beginReadArray(kSaveArray);
     if (store.status() != QSettings::NoError)
-        qDebug("record store: the settings store is damaged; what could be read of it is used");
+        qCDebug(lcVyrnox, "record store: the settings store is damaged; what could be read of it is used");
     // A record never saved is not there: the caller takes its first-start values.
     if (iRecordID < size) {
         store.setArrayIndex(iRecordID);

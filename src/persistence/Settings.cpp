@@ -2,6 +2,7 @@
 #include "persistence/SettingsRecord.h"
 #include "resources/ByteArrayStream.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <memory>
 
@@ -18,7 +19,7 @@ void GameLoop::saveSettings()
     ByteArrayStream record(kSettingsRecordSize);
     // Without memory for the record, the stored one stays as it was rather than being emptied.
     if (record.capacity() != kSettingsRecordSize) {
-        qDebug("settings: no memory for the record; not saved");
+        qCDebug(lcVyrnox, "settings: no memory for the record; not saved");
         return;
     }
     writeSettingsRecord(&record, s);

@@ -2,6 +2,7 @@
 #include "persistence/SettingsRecord.h"
 #include "resources/ByteArrayStream.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include <QByteArray>
 #include <QDebug>
 #include <algorithm>
@@ -20,7 +21,7 @@ int inRangeOr(int value, int low, int high, int fallback, const char* field)
 {
     if (value >= low && value <= high)
         return value;
-    qDebug("settings: %s %d out of range, %d used", field, value, fallback);
+    qCDebug(lcVyrnox, "settings: %s %d out of range, %d used", field, value, fallback);
     return fallback;
 }
 
@@ -29,7 +30,7 @@ int bounded(int value, int low, int high, const char* field)
 {
     const int b = std::max(low, std::min(value, high));
     if (b != value)
-        qDebug("settings: %s %d out of range, %d used", field, value, b);
+        qCDebug(lcVyrnox, "settings: %s %d out of range, %d used", field, value, b);
     return b;
 }
 
@@ -83,7 +84,7 @@ ByteArrayStream* savRecordFromStore(int datalength, const QByteArray& data, int 
 {
     int length = datalength;
     if (length < 0 || length > capacity) {
-        qDebug("record store: length %d out of range, %d used", datalength, capacity);
+        qCDebug(lcVyrnox, "record store: length %d out of range, %d used", datalength, capacity);
         length = capacity;
     }
     ByteArrayStream* record = new ByteArrayStream(length);
@@ -91,7 +92,7 @@ ByteArrayStream* savRecordFromStore(int datalength, const QByteArray& data, int 
         return nullptr;
     const int stored = std::min(record->capacity(), static_cast<int>(data.size()));
     if (stored < length)
-        qDebug("record store: %d of %d bytes stored", stored, length);
+        qCDebug(lcVyrnox, "record store: %d of %d bytes stored", stored, length);
     if (stored > 0)
         std::memcpy(record->buffer(), data.constData(), static_cast<size_t>(stored));
     return record;

@@ -1,5 +1,6 @@
 // A sequential reader over one resource file inside the executable.
 #include "resources/InputStream.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <QFile>
 
@@ -17,7 +18,7 @@ bool InputStream::open(const char* name)
     close();
     ifile = new QFile(getResPath(QString::fromLatin1(name)));
     if (!ifile->open(QIODevice::ReadOnly)) {
-        qDebug("resource file %s is missing", qPrintable(getResPath(QString::fromLatin1(name))));
+        qCDebug(lcVyrnox, "resource file %s is missing", qPrintable(getResPath(QString::fromLatin1(name))));
         close();
         return false;
     }
@@ -54,7 +55,7 @@ void InputStream::skip(int n)
     if (file_pos + static_cast<uint32_t>(n) > file_size)
         n = static_cast<int>(file_size - file_pos);
     if (!ifile->seek(file_pos + n))
-        qDebug("errr!!!!!!!!!!!!!1 ");
+        qCDebug(lcVyrnox, "errr!!!!!!!!!!!!!1 ");
     file_pos += static_cast<uint32_t>(n);
 }
 

@@ -2,6 +2,7 @@
 #include "resources/ResourceManager.h"
 #include "resources/InputStream.h"
 #include "resources/Utils.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <cstdio>
 #include <cstring>
@@ -55,7 +56,7 @@ bool ResourceManager::initCurrentFileDatas(int index)
             break;
         }
     if (f < 0) {
-        qDebug("resource element %d lies outside package %s", index, m_sFilenamePrefix);
+        qCDebug(lcVyrnox, "resource element %d lies outside package %s", index, m_sFilenamePrefix);
         return false;
     }
     if (f == m_iCurrentFile)
@@ -71,7 +72,7 @@ bool ResourceManager::initCurrentFileDatas(int index)
     std::snprintf(m_sFilename, sizeof m_sFilename, "%s%d.bar", m_sFilenamePrefix, f);
     delete m_pStream;
     m_pStream = new InputStream();
-    qDebug("OPEN %s", m_sFilename);
+    qCDebug(lcVyrnox, "OPEN %s", m_sFilename);
     if (!m_pStream->open(m_sFilename)) {
         delete m_pStream;
         m_pStream = nullptr;
@@ -88,7 +89,7 @@ bool ResourceManager::initCurrentFileDatas(int index)
         start += m_aryElementLength[i];
     }
     if (!ok) {
-        qDebug("resource pack %s is damaged: its length table does not fit the file", m_sFilename);
+        qCDebug(lcVyrnox, "resource pack %s is damaged: its length table does not fit the file", m_sFilename);
         delete m_pStream;
         m_pStream = nullptr;
         return false;
@@ -101,7 +102,7 @@ bool ResourceManager::positionAtElement(int k, int* flag)
 {
     const int start = m_aryElementStartingPosition[k];
     if (m_aryElementLength[k] < 1) {
-        qDebug("resource element %d of %s is empty", m_iFirstIndex + k, m_sFilename);
+        qCDebug(lcVyrnox, "resource element %d of %s is empty", m_iFirstIndex + k, m_sFilename);
         return false;
     }
     if (start > m_iStreamPos) {
@@ -132,7 +133,7 @@ byte* ResourceManager::resManagerRead(int index, int* length)
         const int got = data ? m_pStream->read(data, 0, L - 1) : 0;
         m_iStreamPos = start + 1 + (got > 0 ? got : 0);
         if (got != L - 1) {
-            qDebug("resource element %d of %s is cut short", index, m_sFilename);
+            qCDebug(lcVyrnox, "resource element %d of %s is cut short", index, m_sFilename);
             delete[] data;
             return nullptr;
         }
@@ -145,7 +146,7 @@ byte* ResourceManager::resManagerRead(int index, int* length)
     bool ok = L >= 5;
     const int size = ok ? Utils::readINT32(m_pStream, &ok) : 0;
     if (!ok || size <= 0 || size > kMaxElementSize) {
-        qDebug("resource element %d of %s is damaged: bad stored size", index, m_sFilename);
+        qCDebug(lcVyrnox, "resource element %d of %s is damaged: bad stored size", index, m_sFilename);
         return nullptr;
     }
     byte* data = new byte[size];
@@ -156,7 +157,7 @@ byte* ResourceManager::resManagerRead(int index, int* length)
     delete[] member;
     if (!ok) {
         // A damaged member yields no data rather than a half-decoded buffer taken for the element.
-        qDebug("resource element %d of %s is damaged: it does not decompress", index, m_sFilename);
+        qCDebug(lcVyrnox, "resource element %d of %s is damaged: it does not decompress", index, m_sFilename);
         delete[] data;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 // Recorded play: what the window hands the game, frame by frame, written as the runner's input script.
 #include "shell/InputRecorder.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 namespace {
@@ -10,7 +11,7 @@ bool InputRecorder::open(const QString& path)
 {
     file.setFileName(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qDebug() << "cannot write the recording" << path << file.errorString();
+        qCDebug(lcVyrnox) << "cannot write the recording" << path << file.errorString();
         return false;
     }
     framesRun = 0;
@@ -44,7 +45,7 @@ void InputRecorder::write(const QString& what)
         return;
     const QByteArray line = QString("%1 %2\n").arg(framesRun + 1).arg(what).toUtf8();
     if (file.write(line) != line.size() || !file.flush()) {
-        qDebug() << "recording stopped: cannot write" << file.fileName() << file.errorString();
+        qCDebug(lcVyrnox) << "recording stopped: cannot write" << file.fileName() << file.errorString();
         file.close();
     }
 }

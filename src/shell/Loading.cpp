@@ -4,6 +4,7 @@
 #include "shell/GameLoop.h"
 #include "sprites/Sprodel.h"
 #include "text/FontIds.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <memory>
 
@@ -84,9 +85,9 @@ Sprodel* GameLoop::loadSprite(int element, boolean bCachePal)
         return nullptr;
     // A sprite that does not load stays empty: it paints nothing and has no frames.
     if (!description || !sprite->loadAnims(description.get(), 0, descriptionLength))
-        qDebug("sprite set %d has no description", element);
+        qCDebug(lcVyrnox, "sprite set %d has no description", element);
     else if (!picture || !sprite->loadImage(picture.get(), 0, pictureLength, bCachePal))
-        qDebug("sprite set %d has no picture", element);
+        qCDebug(lcVyrnox, "sprite set %d has no picture", element);
     return sprite;
 }
 

@@ -1,6 +1,7 @@
 // The display-state watcher: registers the application on the system bus and follows the display.
 #include "shell/Mce.h"
 #include "shell/Widget.h"
+#include "shell/Log.h"
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDebug>
@@ -21,7 +22,7 @@ void MCE::initDbus()
 {
     QDBusConnection& bus = dBusConnection();
     if (!bus.isConnected()) {
-        qDebug("Cannot connect to the D-Bus session bus.");
+        qCDebug(lcVyrnox, "Cannot connect to the D-Bus session bus.");
         error = true;
         return;
     }
@@ -30,13 +31,13 @@ void MCE::initDbus()
         const QString reason = bus.lastError().isValid()
                                    ? bus.lastError().message()
                                    : QString("service name %1 is taken").arg(Platform::kDBusService);
-        qDebug("%s", qPrintable(reason));
+        qCDebug(lcVyrnox, "%s", qPrintable(reason));
         error = true;
         return;
     }
     serviceRegistered = true;
     if (!bus.registerObject(Platform::kDBusPath, this, QDBusConnection::ExportAdaptors)) {
-        qDebug("%s", qPrintable(bus.lastError().message()));
+        qCDebug(lcVyrnox, "%s", qPrintable(bus.lastError().message()));
         error = true;
         return;
     }
@@ -55,11 +56,11 @@ MCE::~MCE()
     if (signalConnected
         && !bus.disconnect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
                            Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage))))
-        qDebug("dBusConnection disconnect failed");
+        qCDebug(lcVyrnox, "dBusConnection disconnect failed");
     if (objectRegistered)
         bus.unregisterObject(Platform::kDBusPath);
     if (serviceRegistered && !bus.unregisterService(Platform::kDBusService))
-        qDebug("unregisterService failed %s", qPrintable(bus.lastError().message()));
+        qCDebug(lcVyrnox, "unregisterService failed %s", qPrintable(bus.lastError().message()));
     delete dBusInterface;
     dBusInterface = nullptr;
     parent = nullptr;
@@ -72,7 +73,7 @@ void MCE::displayStateChanged(const QDBusMessage& message)
         setDisplayState(arguments.first().toString());
 }
 
-void MCE::displayStateError(const QDBusError&) { qDebug("xxx displayStateError"); }
+void MCE::displayStateError(const QDBusError&) { qCDebug(lcVyrnox, "xxx displayStateError"); }
 
 void MCE::setDisplayState(const QString& state)
 {

@@ -2,6 +2,7 @@
 #include "shell/ScreenSaverWatch.h"
 #include "shell/Platform.h"
 #include "shell/Widget.h"
+#include "shell/Log.h"
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDebug>
@@ -10,14 +11,14 @@ ScreenSaverWatch::ScreenSaverWatch(Widget* watched) : QObject(watched), window(w
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        qDebug("Screen saver not watched: no D-Bus session bus.");
+        qCDebug(lcVyrnox, "Screen saver not watched: no D-Bus session bus.");
         return;
     }
     signalConnected = bus.connect(Platform::kScreenSaverService, Platform::kScreenSaverPath,
                                   Platform::kScreenSaverInterface, Platform::kScreenSaverActiveChanged, this,
                                   SLOT(activeChanged(bool)));
     if (!signalConnected) {
-        qDebug("Screen saver not watched: %s", qPrintable(bus.lastError().message()));
+        qCDebug(lcVyrnox, "Screen saver not watched: %s", qPrintable(bus.lastError().message()));
         return;
     }
     // The answer also tells whether there is a screen saver at all: without one the query fails.
@@ -47,6 +48,6 @@ void ScreenSaverWatch::activeChanged(bool active) { window->displaySwitched(!act
 
 void ScreenSaverWatch::activeQueryFailed(const QDBusError& e)
 {
-    qDebug("Screen saver not watched: %s", qPrintable(e.message()));
+    qCDebug(lcVyrnox, "Screen saver not watched: %s", qPrintable(e.message()));
     disconnectSignal();
 }

@@ -8,6 +8,7 @@
 #include "shell/Platform.h"
 #include "shell/ScreenFit.h"
 #include "shell/ScreenSaverWatch.h"
+#include "shell/Log.h"
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ Widget::Widget(QWidget* parent)
     // smaller on a screen too low for it.
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialWindowSize(handsetSize, screen ? screen->availableGeometry().size() : QSize()));
-    qDebug() << QCoreApplication::applicationDirPath();
+    qCDebug(lcVyrnox) << QCoreApplication::applicationDirPath();
     g_pTimer = new QElapsedTimer();
     g_pTimer->start();
     dbus = new MCE(this);
@@ -58,7 +59,7 @@ void Widget::startApp()
     // The logical screen is laid out for the handset's window, whatever size the desktop gave ours.
     const int w = handsetSize.width();
     const int h = handsetSize.height();
-    qDebug("w %d h %d ", w, h);
+    qCDebug(lcVyrnox, "w %d h %d ", w, h);
     g_pGameLoop = new GameLoop(w, h);
     g_pGameLoop->initAppData();
     g_pGameLoop->UpdateWindow(w, h);
@@ -71,7 +72,7 @@ void Widget::startApp()
 void Widget::startUpdates()
 {
     if (updatesActive) {
-        qDebug("error: updates already active");
+        qCDebug(lcVyrnox, "error: updates already active");
         return;
     }
     // A display reported off before the timer first ran, or while the window was inactive, is
@@ -85,13 +86,13 @@ void Widget::startUpdates()
             recorder->shown();
         g_pGameLoop->showNotify();
     }
-    qDebug("startUpdates");
+    qCDebug(lcVyrnox, "startUpdates");
 }
 
 void Widget::stopUpdates()
 {
     if (!updatesActive) {
-        qDebug("error: updates not active");
+        qCDebug(lcVyrnox, "error: updates not active");
         return;
     }
     ticker.stop();
@@ -101,7 +102,7 @@ void Widget::stopUpdates()
             recorder->hidden();
         g_pGameLoop->hideNotify();
     }
-    qDebug("stopUpdates");
+    qCDebug(lcVyrnox, "stopUpdates");
 }
 
 void Widget::displaySwitched(bool on)

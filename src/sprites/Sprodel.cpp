@@ -3,6 +3,7 @@
 #include "graphics/Graphics.h"
 #include "graphics/ImageExt.h"
 #include "sprites/SpriteFormat.h"
+#include "shell/Log.h"
 #include <QDebug>
 
 // Little-endian reads over the element that never pass its end: a read past it yields 0
@@ -84,7 +85,7 @@ bool Sprodel::loadAnims(const byte* buffer, int offset, int length)
     cleanUpAnims();
     m_nFlags = m_nModules = m_nFrames = m_nAnimations = m_nMappings = 0;
     if (!buffer || offset < 0 || length < 0) {
-        qDebug("Sprodel: sprite description refused: no element");
+        qCDebug(lcVyrnox, "Sprodel: sprite description refused: no element");
         return false;
     }
     Reader in(buffer + offset, length);
@@ -96,7 +97,7 @@ bool Sprodel::loadAnims(const byte* buffer, int offset, int length)
         reason = checkHyperframes();
     if (!reason)
         return true;
-    qDebug("Sprodel: sprite description refused: %s (at byte %d of %d)", reason, in.position(), length);
+    qCDebug(lcVyrnox, "Sprodel: sprite description refused: %s (at byte %d of %d)", reason, in.position(), length);
     cleanUpAnims();
     m_nFlags = m_nModules = m_nFrames = m_nAnimations = m_nMappings = 0;
     return false;
@@ -365,17 +366,17 @@ bool Sprodel::loadImage(const byte* buffer, int offset, int length, boolean bCac
     cleanUpImage();
     m_pImage = new ImageExt();
     if (!m_pImage) {
-        qDebug("Sprodel: no memory for the sprite picture");
+        qCDebug(lcVyrnox, "Sprodel: no memory for the sprite picture");
         return false;
     }
     if (!m_pImage->loadImage(buffer, offset, length, bCachePal, false)) {
-        qDebug("Sprodel: sprite picture refused");
+        qCDebug(lcVyrnox, "Sprodel: sprite picture refused");
         cleanUpImage();
         return false;
     }
     for (int m = 0; m < m_nModules && m_pAryModuleX; ++m)
         if (!isModuleInPicture(m)) {
-            qDebug("Sprodel: module %d (%d, %d, %d x %d) lies outside the %d x %d picture and is not drawn", m,
+            qCDebug(lcVyrnox, "Sprodel: module %d (%d, %d, %d x %d) lies outside the %d x %d picture and is not drawn", m,
                    m_pAryModuleX[m], m_pAryModuleY[m], m_pAryModuleW[m], m_pAryModuleH[m], m_pImage->m_nWidth,
                    m_pImage->m_nHeight);
             break;

@@ -3,6 +3,7 @@
 #include "resources/ResourceManager.h"
 #include "shell/GameLoop.h"
 #include "text/FontIds.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <algorithm>
 #include <memory>
@@ -139,7 +140,7 @@ void GameLoop::fntFontInitCharLibrary()
     int length = 0;
     std::unique_ptr<byte[]> element(m_pRM->resManagerRead(kLibraryElement, &length));
     if (!element)
-        qDebug("character library: the font package holds none; no text can be drawn");
+        qCDebug(lcVyrnox, "character library: the font package holds none; no text can be drawn");
     bFntCharLibraryRefused_ = !element || !fntReadCharLibrary(element.get(), length);
     m_pRM->resManagerClose();
 }
@@ -149,7 +150,7 @@ bool GameLoop::fntReadCharLibrary(const byte* element, int length)
     fntFreeCharLibrary();
     const int n = length >= 2 ? readU16B(element) : 0;
     if (length < 2 || n == 0 || n > FNT_MAX_LIBRARY_SIZE || 2 + 2 * n > length) {
-        qDebug("character library is damaged (%d bytes, %d code points); no text can be drawn", length, n);
+        qCDebug(lcVyrnox, "character library is damaged (%d bytes, %d code points); no text can be drawn", length, n);
         return false;
     }
     cFntCharList_ = new wchar_t[n];
@@ -201,7 +202,7 @@ void GameLoop::fntFontLoad(int iFontId)
     std::unique_ptr<byte[]> picture(descriptor ? m_pRM->resManagerRead(pictureElement(iFontId), &pictureLength)
                                                : nullptr);
     if (!descriptor || !picture)
-        qDebug("font %d: the font package does not hold it; the font is not loaded", iFontId);
+        qCDebug(lcVyrnox, "font %d: the font package does not hold it; the font is not loaded", iFontId);
     else
         fntFontLoadElements(iFontId, descriptor.get(), descriptorLength, picture.get(), pictureLength);
     m_pRM->resManagerClose();
@@ -213,7 +214,7 @@ bool GameLoop::fntFontLoadElements(int iFontId, const byte* descriptor, int desc
     if (iFontId < 0 || iFontId >= FNT_SLOTS || !iFntMultiFontsSavedImages_ || fntIsLoaded(iFontId))
         return false;
     if (!cFntCharList_) {
-        qDebug("font %d is not loaded: there is no character library", iFontId);
+        qCDebug(lcVyrnox, "font %d is not loaded: there is no character library", iFontId);
         return false;
     }
     const char* reason = "";
@@ -228,7 +229,7 @@ bool GameLoop::fntFontLoadElements(int iFontId, const byte* descriptor, int desc
     byte** variant = t ? new byte*[1] : nullptr;
     byte** coords = t ? new byte*[COORDS_COUNT] : nullptr;
     if (!t || !values || !bytes || !variant || !coords) {
-        qDebug("font %d is damaged (%s); the font is not loaded", iFontId, t ? "no memory for its slot" : reason);
+        qCDebug(lcVyrnox, "font %d is damaged (%s); the font is not loaded", iFontId, t ? "no memory for its slot" : reason);
         delete[] values;
         delete[] bytes;
         delete[] variant;

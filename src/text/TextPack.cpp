@@ -4,6 +4,7 @@
 #include "text/FontIds.h"
 #include "text/FontString.h"
 #include "text/TextIds.h"
+#include "shell/Log.h"
 #include <QDebug>
 #include <QString>
 #include <QVector>
@@ -66,7 +67,7 @@ void GameLoop::txtTextModuleInit()
     byTxtLastPrecalcPos_ = 0;
     if (!vTxtStringList_ || !vTxtSpecialTextOriginal || !vTxtSpecialTextExpanded || !sTxtHasSpecialwordList_ ||
         !vFntSpecialWordLib_ || !sTxtLastPrecalc_) {
-        qDebug("text module: no memory for its tables");
+        qCDebug(lcVyrnox, "text module: no memory for its tables");
         txtTextModuleUninit();
     }
 }
@@ -81,7 +82,7 @@ void GameLoop::txtLoadLanguageIndex()
     if (element)
         txtReadLanguageList(element.get(), length);
     else
-        qDebug("language list: the text package holds none");
+        qCDebug(lcVyrnox, "language list: the text package holds none");
     m_pRM->resManagerClose();
 }
 
@@ -94,7 +95,7 @@ bool GameLoop::txtReadLanguageList(const byte* element, int length)
     iTxtLanguagesUsedIndex = nullptr;
     vTxtWordsLanguageCount_ = mLanguageNumber = iTxtLanguagesUsedIndexCount = 0;
     if (length < 2) {
-        qDebug("language list is damaged: it is cut short");
+        qCDebug(lcVyrnox, "language list is damaged: it is cut short");
         return false;
     }
     const int languages = element[0], highestId = element[1];
@@ -122,7 +123,7 @@ bool GameLoop::txtReadLanguageList(const byte* element, int length)
     }
     mLanguageNumber = iTxtLanguagesUsedIndexCount = read;
     if (read < languages) {
-        qDebug("language list is damaged: %d of its %d languages read", read, languages);
+        qCDebug(lcVyrnox, "language list is damaged: %d of its %d languages read", read, languages);
         return false;
     }
     return true;
@@ -153,7 +154,7 @@ void GameLoop::txtTextPackLoad(int /*pack*/)
     if (!vTxtStringList_ || !m_pRM || sTxtPackLoaded_[0] == byTxtLanguage_)
         return;
     if (packElement(byTxtLanguage_) <= kLanguageListElement || packElement(byTxtLanguage_) >= kTextElements) {
-        qDebug("text pack: there is no pack for language %d", byTxtLanguage_);
+        qCDebug(lcVyrnox, "text pack: there is no pack for language %d", byTxtLanguage_);
         return;
     }
     m_pRM->resManagerInit("txts", kTextElements, aryPACKAGE_TEXTS);
@@ -162,7 +163,7 @@ void GameLoop::txtTextPackLoad(int /*pack*/)
     if (element)
         txtReadTextPack(element.get(), length);
     else
-        qDebug("text pack of language %d: the text package does not hold it", byTxtLanguage_);
+        qCDebug(lcVyrnox, "text pack of language %d: the text package does not hold it", byTxtLanguage_);
     m_pRM->resManagerClose();
 }
 
@@ -173,12 +174,12 @@ bool GameLoop::txtReadTextPack(const byte* element, int length)
     const signed char* buffer = reinterpret_cast<const signed char*>(element);
     const int section = length >= 2 ? 2 + readU16B(buffer) : length;
     if (section + 4 > length) {
-        qDebug("text pack of language %d is damaged: its header is cut short", byTxtLanguage_);
+        qCDebug(lcVyrnox, "text pack of language %d is damaged: its header is cut short", byTxtLanguage_);
         return false;
     }
     const int first = readU16B(buffer + section), count = readU16B(buffer + section + 2);
     if (first + count > TXT_STRING_COUNT) {
-        qDebug("text pack of language %d is damaged: texts %d to %d lie past the text ids", byTxtLanguage_, first,
+        qCDebug(lcVyrnox, "text pack of language %d is damaged: texts %d to %d lie past the text ids", byTxtLanguage_, first,
                first + count - 1);
         return false;
     }
@@ -205,7 +206,7 @@ bool GameLoop::txtReadTextPack(const byte* element, int length)
     sTxtPackLoaded_[0] = byTxtLanguage_;
     bFirstTxtPackLoaded_ = true;
     if (emptied > 0)
-        qDebug("text pack of language %d is damaged: %d of its %d texts are left empty", byTxtLanguage_, emptied,
+        qCDebug(lcVyrnox, "text pack of language %d is damaged: %d of its %d texts are left empty", byTxtLanguage_, emptied,
                count);
     return true;
 }
@@ -235,7 +236,7 @@ void GameLoop::txtStoreSpecialText(int textId, FNT_STRING_FORMAT* s)
     if (k < 0 && iTxtHasSpecialwordListNextPos_ < TXT_SPECIAL_TEXT_SLOTS)
         k = iTxtHasSpecialwordListNextPos_++;
     if (k < 0) {
-        qDebug("text pack of language %d: text %d is left empty, more than %d texts hold special words",
+        qCDebug(lcVyrnox, "text pack of language %d: text %d is left empty, more than %d texts hold special words",
                byTxtLanguage_, textId, TXT_SPECIAL_TEXT_SLOTS);
         delete s;
         vTxtStringList_[textId] = new FNT_STRING_FORMAT(0);

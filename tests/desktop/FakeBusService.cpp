@@ -1,13 +1,12 @@
 // Stand-ins on a private bus for the handset's mode-control service or the desktop's screen saver.
+#include "StdinLines.h"
 #include "shell/Platform.h"
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
-#include <QSocketNotifier>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -101,19 +100,7 @@ int main(int argc, char** argv)
         std::printf("sent %s\n", qPrintable(state));
         std::fflush(stdout);
     };
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(chunk, static_cast<int>(n));
-        for (int end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-            sendState(QString::fromLatin1(pending.left(end)).trimmed());
-    });
+    handleStdinLines(app, [&](const QByteArray& line) { sendState(QString::fromLatin1(line)); });
     return app.exec();
 }
 

@@ -1,6 +1,7 @@
 // The game's window on the real frame timer, answering the bus tests' questions about its state.
 #include "shell/GameLoop.h"
 #include "shell/Mce.h"
+#include "StdinLines.h"
 #include "shell/Platform.h"
 #include "shell/ScreenSaverWatch.h"
 #include "shell/Widget.h"
@@ -8,10 +9,8 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QMouseEvent>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -110,19 +109,7 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     };
-    QByteArray pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        pending.append(chunk, static_cast<int>(n));
-        for (int end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
-            answer(pending.left(end).trimmed());
-    });
+    handleStdinLines(app, [&](const QByteArray& line) { answer(line); });
     std::printf("ready\n");
     std::fflush(stdout);
     return app.exec();

@@ -42,6 +42,21 @@ QString gameTraceColumns(const GameLoop& game)
     return columns;
 }
 
+QString touchAreaLines(const GameLoop& game, int frame)
+{
+    QString lines;
+    for (int i = 0; i < game.nTouchButtonCount; ++i)
+        lines += QString("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                     .arg(frame)
+                     .arg(game.nTouchButtonX[i])
+                     .arg(game.nTouchButtonY[i])
+                     .arg(game.nTouchButtonW[i])
+                     .arg(game.nTouchButtonH[i])
+                     .arg(static_cast<qulonglong>(game.nTouchButtonK[i]))
+                     .arg(game.nTouchButtonOption[i]);
+    return lines;
+}
+
 bool dumpSettings(const GameLoop& game, const QString& path)
 {
     QFile file(path);

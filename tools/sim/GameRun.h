@@ -19,6 +19,10 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error);
 QString gameTraceHeader();
 QString gameTraceColumns(const GameLoop& game);
 
+// The touch areas the last paint registered, one line each: `FRAME X Y W H KEY OPTION` (logical
+// pixels, tab-separated), as the next frame tests them.
+QString touchAreaLines(const GameLoop& game, int frame);
+
 // Writes the values the settings record keeps, one `NAME VALUE` line each, named as the game's
 // members. False when the file cannot be written.
 bool dumpSettings(const GameLoop& game, const QString& path);

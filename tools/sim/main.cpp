@@ -28,7 +28,7 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, home, settingsDump;
+    std::string inputPath, tracePath, areasPath, home, settingsDump;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
@@ -36,6 +36,7 @@ struct Options {
     int touchMode = -1; // -1: as the settings have it
     int language = -1;  // -1: the game's own choice
     int sound = -1; // -1: as the settings have it
+    std::vector<int> pauses; // frames before which the window loses and regains the focus
     bool bot = false;
     uint32_t botSeed = 0;
 };
@@ -46,12 +47,15 @@ struct Options {
     std::exit(2);
 }
 
+// The paused bit of the game's application flags.
+constexpr int kAppPaused = 2;
+
 // A bus address nothing listens on.
 const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
+    "[--trace PATH] [--areas PATH] [--pause FRAME]... [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
     "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
@@ -116,6 +120,10 @@ Options parseOptions(int argc, char** argv)
                 fail("bad stage, expected 1 or more");
         } else if (arg == "--trace") {
             o.tracePath = value();
+        } else if (arg == "--areas") {
+            o.areasPath = value();
+        } else if (arg == "--pause") {
+            o.pauses.push_back(parsePositive(value(), "pause frame"));
         } else if (arg == "--home") {
             o.home = value();
         } else if (arg == "--touch-mode") {
@@ -244,6 +252,15 @@ int main(int argc, char** argv)
         traceOut << "frame\tphase" << gameTraceHeader() << '\n';
     }
 
+    QFile areas;
+    QTextStream areasOut;
+    if (!options.areasPath.empty()) {
+        areas.setFileName(QString::fromStdString(options.areasPath));
+        if (!areas.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            fail("cannot write touch areas '" + options.areasPath + "'");
+        areasOut.setDevice(&areas);
+        areasOut << "frame\tx\ty\tw\th\tkey\toption\n";
+    }
     QApplication app(argc, argv);
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
@@ -276,12 +293,22 @@ int main(int argc, char** argv)
         // The sound option likewise, changed only when a loaded setting differs from it.
         if (options.sound >= 0 && !gameEntered && g_pGameLoop->soundOption != options.sound)
             g_pGameLoop->changeSoundOption(options.sound);
+        // The window hidden and shown again between two frames, as its stopped and restarted timer
+        // tells the game.
+        if (std::count(options.pauses.begin(), options.pauses.end(), frame)) {
+            if (!(g_pGameLoop->iAppFlags_ & kAppPaused))
+                g_pGameLoop->hideNotify();
+            if (g_pGameLoop->iAppFlags_ & kAppPaused)
+                g_pGameLoop->showNotify();
+        }
         if (options.bot)
             for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
                 deliver(widget, ev);
         widget.updateApp();
         if (traceOut.device())
             traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << gameTraceColumns(*g_pGameLoop) << '\n';
+        if (areasOut.device())
+            areasOut << touchAreaLines(*g_pGameLoop, frame);
         auto range = options.shots.equal_range(frame);
         for (auto it = range.first; it != range.second; ++it)
             if (!windowPicture(widget).save(QString::fromStdString(it->second), "PNG"))

@@ -1,0 +1,97 @@
+// The real game in an X server of the test's own, for the window tests: its picture, clicks and screenshots.
+#pragma once
+#include "VirtualDisplay.h"
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+// The runner's references are the handset's 480 x 800 window: logical pixel (x, y) is window
+// pixel (2x, 2y).
+constexpr int kLogicalW = 240, kLogicalH = 400;
+const QRect kHandsetPicture(0, 0, 480, 800);
+// Every wait on the window's state gives up after this long: generous for a loaded machine.
+constexpr int kTimeoutMs = VirtualDisplay::kTimeoutMs;
+
+// True when the window shows the reference's logical pixels of `region`, drawn into `picture` at a
+// whole factor.
+inline bool shows(const QImage& window, const QRect& picture, const QImage& reference, const QRect& region)
+{
+    const int k = picture.width() / kLogicalW;
+    if (k < 1 || picture.width() != k * kLogicalW || picture.height() != k * kLogicalH)
+        return false;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QPoint at(picture.x() + k * x + k / 2, picture.y() + k * y + k / 2);
+            if (!window.rect().contains(at) || window.pixel(at) != reference.pixel(2 * x, 2 * y))
+                return false;
+        }
+    return true;
+}
+
+inline bool allBlack(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != 0xFF000000u)
+                return false;
+    return true;
+}
+
+// Starts an X server and the game in it for each test, without any message bus, in a fresh home.
+class RealWindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!VirtualDisplay::toolsInstalled())
+            GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
+        ASSERT_TRUE(x.start(screen())) << "Xvfb named no display";
+        game.setProcessEnvironment(x.gameEnvironment(home.path()));
+        game.start(VYRNOX_GAME, QStringList());
+        ASSERT_TRUE(game.waitForStarted(10000));
+        window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
+        ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
+    }
+
+    virtual QString screen() const { return "1600x1300x24"; }
+
+    void TearDown() override
+    {
+        for (QProcess* p : {&other, &game}) {
+            if (p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+
+    QProcessEnvironment displayEnvironment() const { return x.environment(); }
+    QString xdotool(const QStringList& args) { return x.xdotool(args); }
+    QString firstWindow(const QStringList& search) { return x.firstWindow(search); }
+    QImage shot() { return x.shot(window); }
+    // Takes screenshots until one satisfies `ok`; the last is kept under build/ for a person to
+    // look at, as keepAs.png.
+    bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
+    {
+        return x.waitForShot(window, ok, keepAs);
+    }
+
+    // The window point of a logical point of the picture: the middle of its scaled pixel.
+    static QPoint windowPoint(const QRect& picture, int x, int y)
+    {
+        return QPoint(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
+                      picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+    }
+    // A click at a logical point of the picture.
+    void click(const QRect& picture, int x, int y)
+    {
+        const QPoint at = windowPoint(picture, x, y);
+        xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    QTemporaryDir home;
+    VirtualDisplay x;
+    QProcess game, other;
+    QString window;
+};
