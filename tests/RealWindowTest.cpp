@@ -114,9 +114,19 @@ protected:
         if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, start.x(), start.y()); }, "front-3-new-game"))
             return false;
         click(picture, start.x(), start.y());
-        // The item blinks for seven frames before the game starts.
-        QThread::msleep(1500);
-        return true;
+        // The item blinks for seven frames, then the game's bottom panel covers the left button's place.
+        return waitForShot(
+            [&](const QImage& s) {
+                int lit = 0, all = 0;
+                for (int y = 352; y < 384; ++y)
+                    for (int x = 12; x < 52; ++x, ++all) {
+                        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
+                                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+                        lit += s.rect().contains(at) && (s.pixel(at) & 0xFFFFFFu) != 0;
+                    }
+                return 2 * lit > all;
+            },
+            "front-4-game");
     }
 
     static QImage idle, held, paused;

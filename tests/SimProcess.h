@@ -10,13 +10,15 @@ struct SimRun {
     QString errors;
 };
 
+// Long runs (whole games under the sanitizer build) may take longer than the usual two minutes.
 inline SimRun runSim(const QStringList& args,
-                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+                     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+                     int timeoutMs = 120000)
 {
     QProcess sim;
     sim.setProcessEnvironment(env);
     sim.start(VYRNOX_SIM, args);
-    sim.waitForFinished(120000);
+    sim.waitForFinished(timeoutMs);
     return {sim.exitCode(), QString::fromUtf8(sim.readAllStandardError())};
 }
 

@@ -10,11 +10,12 @@ struct TracedRun {
     QStringList trace; // lines without the header
 };
 
-TracedRun runTraced(const QStringList& args)
+TracedRun runTraced(const QStringList& args, int timeoutMs = 120000)
 {
     QTemporaryDir dir;
     const QString tracePath = dir.filePath("trace.tsv");
-    TracedRun traced{runSim(QStringList(args) << "--trace" << tracePath), readLines(tracePath)};
+    TracedRun traced{runSim(QStringList(args) << "--trace" << tracePath, QProcessEnvironment::systemEnvironment(), timeoutMs),
+                     readLines(tracePath)};
     if (!traced.trace.isEmpty())
         traced.trace.removeFirst();
     return traced;
@@ -64,7 +65,7 @@ TEST(TouchRunnerTest, SameSeedPlaysTheSameGame)
 
 TEST(TouchRunnerTest, BotFromAColdStartFindsItsWayThroughTheMenusAndPlaysWholeGames)
 {
-    const TracedRun r = runTraced({"--bot", "3", "--frames", "60000"});
+    const TracedRun r = runTraced({"--bot", "3", "--frames", "60000"}, 900000);
     ASSERT_EQ(r.run.exitCode, 0) << r.run.errors.toStdString();
     ASSERT_EQ(r.trace.size(), 60000);
     // Columns: frame, phase, seven game columns, menu, pos.

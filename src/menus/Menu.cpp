@@ -18,13 +18,8 @@ int GameLoop::menuType(int menu) const
 
 void GameLoop::menuSet(int menuIndex, int menuPos) { menuSet(menuIndex, menuPos, true); }
 
+// Position 1 (the title) lies before every item, so the menu starts on its first visible item.
 void GameLoop::menuSet(int menuIndex) { menuSet(menuIndex, kMenuTitleEntry, true); }
-
-// Position 1 (the title) and 0 lie before every item, so both start on the first visible item.
-void GameLoop::menuSet(int menuIndex, boolean push)
-{
-    menuSet(menuIndex, menuType(menuIndex) == MENU_TYPE_SELECT ? kMenuTitleEntry : 0, push);
-}
 
 void GameLoop::menuSet(int menu, int menuPos, boolean push)
 {

@@ -31,17 +31,10 @@ void GameLoop::menuPrepareTextPage()
     menuPrepareTextScreen(text, txtGetTextNbLines(text, fits) <= iMenuMaxTextRows_ ? fits : scrolls);
 }
 
-void GameLoop::menuPrepareTextScreen(int textId) { menuPrepareTextScreen(textId, m_nScreenWidth - 2); }
-
 void GameLoop::menuPrepareTextScreen(int textId, int width)
 {
     iMenuTextSingleData_[0] = textId;
     menuPrepareTextScreen(1, iMenuTextSingleData_, width);
-}
-
-void GameLoop::menuPrepareTextScreen(int textCount, int* textIds)
-{
-    menuPrepareTextScreen(textCount, textIds, m_nScreenWidth - 2);
 }
 
 // Only the first text of the list is laid out: one row per line, each naming its text and line.
