@@ -407,8 +407,9 @@ TEST_F(AttackTest, BackInItsSlotAnEnemyTurnsOneDirectionPerFrameUntilUpright)
         EXPECT_EQ(e[OBJ_STATE], c.endState) << c.what;
         EXPECT_EQ(e[OBJ_DIVE], DIVE_NONE) << c.what;
         EXPECT_EQ(dg(DG_DIVERS), 0) << c.what;
-        if (c.endState == ST_HOLD)
+        if (c.endState == ST_HOLD) {
             EXPECT_EQ(e[OBJ_HOLD], app->stageInfo(SI_RETURN_HOLD)) << c.what;
+        }
     }
 }
 

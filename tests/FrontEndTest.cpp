@@ -80,8 +80,9 @@ TEST_F(FrontEnd, LogoLastsSixtyUpdatesFadesThroughItsCoverAndIsReleased)
             EXPECT_EQ(app->m_nOrbekLogoCounter, 595 - 10 * updates);
             clearest = std::min(clearest, app->m_oldAlphaRectColor >> 24 & 0xFF);
         }
-        if (app->m_nOrbekLogoCounter == 305)
+        if (app->m_nOrbekLogoCounter == 305) {
             EXPECT_GT(brightest(x, y, w, h), 150) << "the logo shows through the thinnest cover";
+        }
         ASSERT_LE(updates, 100);
     }
     EXPECT_EQ(updates, 60);

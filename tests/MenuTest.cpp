@@ -87,12 +87,15 @@ TEST_P(MenuActions, Effect)
         c.arrange(app);
     act(c.code);
     EXPECT_EQ(app->getCurrentPhase(), c.wantPhase);
-    if (c.wantMenu >= 0)
+    if (c.wantMenu >= 0) {
         EXPECT_EQ(app->iMenuIndex_, c.wantMenu);
-    if (c.wantPos >= 0)
+    }
+    if (c.wantPos >= 0) {
         EXPECT_EQ(app->iMenuPos_, c.wantPos);
-    if (c.holds)
+    }
+    if (c.holds) {
         EXPECT_TRUE(c.holds(app));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, MenuActions, ::testing::ValuesIn(kActions),

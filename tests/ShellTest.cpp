@@ -199,7 +199,8 @@ TEST_F(AppFixture, FlushScalesByWholeFactorsWithoutSmoothingAndBlackensTheRest)
             for (int x = around.left(); x <= around.right(); ++x)
                 EXPECT_EQ(window.pixel(x, y), c.white.contains(x, y) ? 0xFFFFFFFFu : 0xFF000000u)
                     << c.window.width() << "x" << c.window.height() << " at " << x << "," << y;
-        if (c.band.x() >= 0)
+        if (c.band.x() >= 0) {
             EXPECT_EQ(window.pixel(c.band), 0xFF000000u) << c.window.width() << "x" << c.window.height();
+        }
     }
 }
