@@ -13,6 +13,17 @@
 // A bus address nothing listens on.
 inline const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
+// Asks a process to end, and ends it when it does not within ten seconds.
+inline void stopProcess(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(10000))
+        process.kill();
+    process.waitForFinished(5000);
+}
+
 // A process spoken to in lines: commands on its standard input, answers on its standard output.
 class LineProcess {
 public:
@@ -70,13 +81,7 @@ public:
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         return !address.isEmpty();
     }
-    ~PrivateBus()
-    {
-        daemon.terminate();
-        if (!daemon.waitForFinished(5000))
-            daemon.kill();
-        daemon.waitForFinished(5000);
-    }
+    ~PrivateBus() { stopProcess(daemon); }
     static bool available() { return !QStandardPaths::findExecutable("dbus-daemon").isEmpty(); }
     QProcess daemon;
     QString address;

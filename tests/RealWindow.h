@@ -56,14 +56,8 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* p : {&other, &game}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(10000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
+        stopProcess(other);
+        stopProcess(game);
     }
 
     QProcessEnvironment displayEnvironment() const { return x.environment(); }

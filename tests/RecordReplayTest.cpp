@@ -120,14 +120,8 @@ protected:
 
     void TearDown() override
     {
-        for (QProcess* p : {&other, &game}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(10000))
-                p->kill();
-            p->waitForFinished(5000);
-        }
+        stopProcess(other);
+        stopProcess(game);
     }
 
     bool waitUntil(const std::function<bool()>& done)

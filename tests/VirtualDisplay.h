@@ -38,15 +38,7 @@ public:
         return true;
     }
 
-    ~VirtualDisplay()
-    {
-        if (server.state() == QProcess::NotRunning)
-            return;
-        server.terminate();
-        if (!server.waitForFinished(10000))
-            server.kill();
-        server.waitForFinished(5000);
-    }
+    ~VirtualDisplay() { stopProcess(server); }
 
     QProcessEnvironment environment() const
     {

@@ -1,4 +1,5 @@
 // The real window on a virtual X server: a game runs without an OpenGL driver in the process.
+#include "DesktopProcesses.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,14 +70,8 @@ protected:
     }
     void TearDown() override
     {
-        for (QProcess* p : {&game, &server})
-            if (p->state() != QProcess::NotRunning) {
-                p->terminate();
-                if (!p->waitForFinished(10000)) {
-                    p->kill();
-                    p->waitForFinished(10000);
-                }
-            }
+        stopProcess(game);
+        stopProcess(server);
     }
 
     // The game's own environment: the test's display, a scratch home, nothing that chooses the
