@@ -9,8 +9,15 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <cstring>
 
 GameLoop* g_pGameLoop = nullptr;
+
+namespace {
+// Whole factors up to this one (four times the handset's 240 x 400 fills a 4K screen) are repeated
+// by the flush itself; larger ones are left to Qt's scaling.
+constexpr int kMaxRepeatFactor = 4;
+}
 
 GameLoop* GETAPPINSTANCE() { return g_pGameLoop; }
 
@@ -80,7 +87,52 @@ void GameLoop::flushToScreen(QPainter& p)
     p.fillRect(QRect(0, picture.top(), picture.left(), picture.height()), Qt::black);
     p.fillRect(QRect(picture.right() + 1, picture.top(), window.width() - picture.right() - 1, picture.height()),
                Qt::black);
-    p.drawImage(picture, *buffer);
+    const int factor = picture.width() / m_nScreenWidth;
+    if (factor >= 2 && factor <= kMaxRepeatFactor && buffer->format() == QImage::Format_RGB32 &&
+        picture.size() == buffer->size() * factor)
+        p.drawImage(picture.topLeft(), wholeFactorPicture(*buffer, factor));
+    else
+        p.drawImage(picture, *buffer);
+}
+
+namespace {
+// Each pixel of the buffer repeated Factor times across and down; a factor known to the compiler
+// lets it unroll and vectorise the inner loop.
+template <int Factor>
+void repeatPixels(const QImage& buffer, QImage& picture)
+{
+    const size_t rowBytes = static_cast<size_t>(picture.bytesPerLine());
+    uchar* const bits = picture.bits();
+    const int width = buffer.width(), height = buffer.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(buffer.constScanLine(y));
+        uchar* const first = bits + rowBytes * Factor * y;
+        QRgb* to = reinterpret_cast<QRgb*>(first);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < Factor; ++k)
+                *to++ = from[x];
+        for (int k = 1; k < Factor; ++k)
+            std::memcpy(first + rowBytes * k, first, rowBytes);
+    }
+}
+}
+
+// The buffer at a whole factor (2 to kMaxRepeatFactor), into a picture kept for the next flush,
+// which the painter then copies unscaled: Qt's own scaling takes about nine instructions per
+// window pixel, more than all the rest of a busy game frame.
+const QImage& GameLoop::wholeFactorPicture(const QImage& buffer, int factor)
+{
+    const QSize size = buffer.size() * factor;
+    if (!m_flushPicture || m_flushPicture->size() != size) {
+        delete m_flushPicture;
+        m_flushPicture = new QImage(size, QImage::Format_RGB32);
+    }
+    switch (factor) {
+    case 2: repeatPixels<2>(buffer, *m_flushPicture); break;
+    case 3: repeatPixels<3>(buffer, *m_flushPicture); break;
+    default: repeatPixels<kMaxRepeatFactor>(buffer, *m_flushPicture); break;
+    }
+    return *m_flushPicture;
 }
 
 void GameLoop::hideNotify()
@@ -126,6 +178,8 @@ void GameLoop::freeAppData()
     m_pRM = nullptr;
     delete m_screenBuffer;
     m_screenBuffer = nullptr;
+    delete m_flushPicture;
+    m_flushPicture = nullptr;
     fntFreeCharLibrary();
     savReleaseSaveModule();
 }

@@ -9,6 +9,7 @@ class GameObject;
 class Graphics;
 class Image;
 class ImageExt;
+class QImage;
 class QPainter;
 class ResourceManager;
 class SoundBackend;

@@ -10,12 +10,16 @@
 #include "shell/ScreenSaverWatch.h"
 #include <QCoreApplication>
 #include <QDebug>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+void Widget::useOwnFontsOnly() { QApplication::setFont(QFont(QStringLiteral("Sans"))); }
 
 Widget::Widget(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), handsetSize(Platform::kWindowWidth, Platform::kWindowHeight)

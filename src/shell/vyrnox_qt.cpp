@@ -18,6 +18,7 @@ int main(int argc, char* argv[])
 {
     keepOpenGlOff();
     QApplication* app = new QApplication(argc, argv);
+    Widget::useOwnFontsOnly();
     Widget* window = new Widget();
     // The handset runs full screen; on the desktop the window keeps the handset's portrait size.
     window->show();

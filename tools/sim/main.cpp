@@ -242,6 +242,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    Widget::useOwnFontsOnly();
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
     Widget widget;
