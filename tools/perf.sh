@@ -1,7 +1,7 @@
 #!/bin/bash
 # Performance report: callgrind instructions per frame of the runner, and the resident memory of the real window under Xvfb.
 #
-#   tools/perf.sh [--no-window]
+#   tools/perf.sh [--no-window | --window-only] [--game PATH]
 #
 # Builds the ordinary build (build/) and measures, each against its target:
 #   - start-up to the first menu frame: the instructions of a runner that stops after the first
@@ -15,7 +15,8 @@
 #     flush onto the window picture;
 #   - the real window (build/vyrnox on Xvfb, clicked through with xdotool): its resident memory at
 #     the first menu, and its peak (VmHWM) over a whole game with sound on, played without input
-#     until the game over leads back to the title. Skipped with --no-window or without Xvfb/xdotool.
+#     until the game over leads back to the title (--game: another build's window). Skipped with
+#     --no-window or without Xvfb/xdotool; --window-only measures nothing else.
 set -u
 cd "$(dirname "$0")/.."
 
@@ -29,8 +30,15 @@ PHASE_MENU=50 PHASE_SPLASH=40 PHASE_GAME=60 GS_ENTRY=-2 GS_PLAY=-1 GS_RESULTS=2 
 GAME_ARGS=(--start-game --bot 1 --touch-mode 1 --flush)
 GAME_FRAMES=12000
 
-window=1
-[ "${1:-}" = --no-window ] && window=0
+window=1 frames=1 game=build/vyrnox
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --no-window) window=0; shift ;;
+    --window-only) frames=0; shift ;;
+    --game) game="$2"; shift 2 ;;
+    *) sed -n '3,4p' "$0" >&2; exit 2 ;;
+    esac
+done
 cmake -S . -B build >/dev/null && cmake --build build --target vyrnox vyrnox-sim -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null || exit 1
 sim=build/vyrnox-sim out=build/perf
 mkdir -p "$out"
@@ -58,6 +66,7 @@ report() { # LABEL VALUE TARGET UNIT
     printf "%-40s %12s %s   target <= %s   %s\n" "$1" "$2" "$4" "$3" "$verdict"
 }
 
+instructionReport() {
 # The frame ranges, from fast traces of the same runs.
 "$sim" --flush --frames 400 --trace "$out/cold.tsv" >/dev/null 2>&1
 "$sim" "${GAME_ARGS[@]}" --frames "$GAME_FRAMES" --trace "$out/game.tsv" >/dev/null 2>&1
@@ -96,27 +105,30 @@ report "menu frame (frames $menuA-$menuB)" "$(perFrame menu "$menuA" "$menuB")" 
 report "stage entry frame ($entryA-$entryB)" "$(perFrame entry "$entryA" "$entryB")" $FRAME_MAX "per frame"
 report "busy attack frame ($busyA-$busyB)" "$(perFrame busy "$busyA" "$busyB")" $FRAME_MAX "per frame"
 report "results screen frame ($resultsA-$resultsB)" "$(perFrame results "$resultsA" "$resultsB")" $FRAME_MAX "per frame"
+}
+[ $frames = 1 ] && instructionReport
 
 # The real window: Xvfb on a free display, the game in a scratch home, clicks at window points
 # (twice the logical screen's, as the window opens at the handset's 480 x 800).
 windowMemory() {
-    local home display xvfb game pid log
-    home=$(mktemp -d) log="$out/window.log"
+    local home display xvfb pid log
+    home=$(mktemp -d)
+    log="$home/window.log"
     Xvfb -displayfd 3 -screen 0 640x900x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
     xvfb=$!
     for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
     display=":$(cat "$home/display")"
     mkdir -m 700 "$home/runtime"
     env -u QT_QPA_PLATFORM -u QT_XCB_GL_INTEGRATION DISPLAY="$display" HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" build/vyrnox 2>"$log" &
-    game=$!
-    status() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$game/status" 2>/dev/null; }
+        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" "$game" 2>"$log" &
+    pid=$!
+    status() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status" 2>/dev/null; }
     click() { DISPLAY="$display" xdotool mousemove --window "$win" "$1" "$2" click 1; }
     # The first menu is up once loading has read the text pack (its last step) and a few frames ran.
     for _ in $(seq 600); do grep -q "OPEN txts0.bar" "$log" && break; sleep 0.1; done
     sleep 1
     local menuRss; menuRss=$(status VmRSS)
-    win=$(DISPLAY="$display" xdotool search --pid "$game" --onlyvisible 2>/dev/null | head -1)
+    win=$(DISPLAY="$display" xdotool search --pid "$pid" --onlyvisible 2>/dev/null | head -1)
     click 240 458                        # YES, sound on
     sleep 5                              # the logo
     for _ in 1 2 3 4 5 6; do click 240 40; sleep 0.5; done # the title, until the main menu
@@ -124,17 +136,18 @@ windowMemory() {
     click 300 260                        # START
     # A whole game without input: the ships are lost, the results shown, then the title comes back.
     local started=0 rounds=0
-    while kill -0 "$game" 2>/dev/null && [ $rounds -lt 3000 ]; do
+    while kill -0 "$pid" 2>/dev/null && [ $rounds -lt 3000 ]; do
         # The game opens the sounds' pack; the title splash after its game over opens its pictures again.
         grep -q "OPEN snd0.bar" "$log" && started=1
         [ $started = 1 ] && sed -n '/OPEN snd0.bar/,$p' "$log" | grep -q "OPEN s0.bar" && break
         sleep 0.1; rounds=$((rounds + 1))
     done
     local peak; peak=$(status VmHWM)
-    local gl; gl=$(grep -cE "_dri\.so|libLLVM" "/proc/$game/maps" 2>/dev/null)
-    kill "$game" "$xvfb" 2>/dev/null; wait "$game" "$xvfb" 2>/dev/null
+    local gl; gl=$(grep -cE "_dri\.so|libLLVM" "/proc/$pid/maps" 2>/dev/null)
+    kill "$pid" "$xvfb" 2>/dev/null; wait "$pid" "$xvfb" 2>/dev/null
+    cp "$log" "$out/window.log"
     rm -rf "$home"
-    echo "resident memory (build/vyrnox on Xvfb; GL driver mappings: ${gl:-?}; game started: $started)"
+    echo "resident memory ($game on Xvfb; GL driver mappings: ${gl:-?}; game started: $started)"
     report "window RSS at the first menu" "${menuRss:-0}" $MENU_RSS_MAX_KB kB
     report "window peak RSS over a game, sound on" "${peak:-0}" $GAME_RSS_MAX_KB kB
 }

@@ -9,7 +9,6 @@ class GameObject;
 class Graphics;
 class Image;
 class ImageExt;
-class QImage;
 class QPainter;
 class ResourceManager;
 class SoundBackend;
