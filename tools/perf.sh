@@ -26,19 +26,23 @@ STARTUP_MAX=50000000
 MENU_RSS_MAX_KB=40960
 GAME_RSS_MAX_KB=49152
 # The trace's columns and the states the ranges are taken from.
-PHASE_MENU=50 PHASE_SPLASH=40 PHASE_GAME=60 GS_ENTRY=-2 GS_PLAY=-1 GS_RESULTS=2 BUSY_DIVERS=3
+PHASE_MENU=50 PHASE_GAME=60 GS_ENTRY=-2 GS_PLAY=-1 GS_RESULTS=2 BUSY_DIVERS=3
 GAME_ARGS=(--start-game --bot 1 --touch-mode 1 --flush)
 GAME_FRAMES=12000
 
-window=1 frames=1 game=build/vyrnox
+window=1 counts=1 game=build/vyrnox
 while [ $# -gt 0 ]; do
     case "$1" in
     --no-window) window=0; shift ;;
-    --window-only) frames=0; shift ;;
+    --window-only) counts=0; shift ;;
     --game) game="$2"; shift 2 ;;
     *) sed -n '3,4p' "$0" >&2; exit 2 ;;
     esac
 done
+if [ $counts = 1 ] && ! command -v valgrind >/dev/null; then
+    echo "perf: valgrind is not installed (tools/install-deps.sh installs it)" >&2
+    exit 2
+fi
 cmake -S . -B build >/dev/null && cmake --build build --target vyrnox vyrnox-sim -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null || exit 1
 sim=build/vyrnox-sim out=build/perf
 mkdir -p "$out"
@@ -66,47 +70,48 @@ report() { # LABEL VALUE TARGET UNIT
     printf "%-40s %12s %s   target <= %s   %s\n" "$1" "$2" "$4" "$3" "$verdict"
 }
 
+# The instruction counts against their targets.
 instructionReport() {
-# The frame ranges, from fast traces of the same runs.
-"$sim" --flush --frames 400 --trace "$out/cold.tsv" >/dev/null 2>&1
-"$sim" "${GAME_ARGS[@]}" --frames "$GAME_FRAMES" --trace "$out/game.tsv" >/dev/null 2>&1
-firstMenu=$(awk -F'\t' -v m=$PHASE_MENU 'NR > 1 && $2 == m { print $1; exit }' "$out/cold.tsv")
-read -r menuA menuB < <(longest "$out/cold.tsv" "\$2 == $PHASE_MENU")
-menuA=$((menuA + 20)) # past the menu's first frames
-read -r entryA entryB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_ENTRY")
-read -r busyA busyB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_PLAY && \$9 >= $BUSY_DIVERS")
-read -r resultsA resultsB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_RESULTS")
-for v in firstMenu menuA menuB entryA entryB busyA busyB resultsA resultsB; do
-    [ "${!v:-0}" -gt 0 ] || { echo "perf: no frame range for $v in $out/*.tsv" >&2; exit 1; }
-done
+    # The frame ranges, from fast traces of the same runs.
+    "$sim" --flush --frames 400 --trace "$out/cold.tsv" >/dev/null 2>&1
+    "$sim" "${GAME_ARGS[@]}" --frames "$GAME_FRAMES" --trace "$out/game.tsv" >/dev/null 2>&1
+    firstMenu=$(awk -F'\t' -v m=$PHASE_MENU 'NR > 1 && $2 == m { print $1; exit }' "$out/cold.tsv")
+    read -r menuA menuB < <(longest "$out/cold.tsv" "\$2 == $PHASE_MENU")
+    menuA=$((menuA + 20)) # past the menu's first frames
+    read -r entryA entryB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_ENTRY")
+    read -r busyA busyB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_PLAY && \$9 >= $BUSY_DIVERS")
+    read -r resultsA resultsB < <(longest "$out/game.tsv" "\$2 == $PHASE_GAME && \$3 == $GS_RESULTS")
+    for v in firstMenu menuA menuB entryA entryB busyA busyB resultsA resultsB; do
+        [ "${!v:-0}" -gt 0 ] || { echo "perf: no frame range for $v in $out/*.tsv" >&2; exit 1; }
+    done
 
-# The callgrind runs, in parallel.
-declare -A ir
-jobsList="startup:$firstMenu:cold menu:$menuA:cold menu:$menuB:cold entry:$entryA:game entry:$entryB:game
-          busy:$busyA:game busy:$busyB:game results:$resultsA:game results:$resultsB:game"
-for j in $jobsList; do
-    IFS=: read -r name frames kind <<<"$j"
-    if [ "$kind" = cold ]; then instructions "$name" "$frames" --flush >"$out/ir.$name.$frames" &
-    else instructions "$name" "$frames" "${GAME_ARGS[@]}" >"$out/ir.$name.$frames" &
-    fi
-    while [ "$(jobs -rp | wc -l)" -ge 8 ]; do wait -n; done
-done
-wait
-for j in $jobsList; do
-    IFS=: read -r name frames kind <<<"$j"
-    ir[$name.$frames]=$(cat "$out/ir.$name.$frames")
-    [ -n "${ir[$name.$frames]}" ] || { echo "perf: no instruction count for $name $frames" >&2; exit 1; }
-done
-perFrame() { echo $(( (ir[$1.$3] - ir[$1.$2]) / ($3 - $2) )); }
+    # The callgrind runs, in parallel.
+    declare -A ir
+    jobsList="startup:$firstMenu:cold menu:$menuA:cold menu:$menuB:cold entry:$entryA:game entry:$entryB:game
+              busy:$busyA:game busy:$busyB:game results:$resultsA:game results:$resultsB:game"
+    for j in $jobsList; do
+        IFS=: read -r name frames kind <<<"$j"
+        if [ "$kind" = cold ]; then instructions "$name" "$frames" --flush >"$out/ir.$name.$frames" &
+        else instructions "$name" "$frames" "${GAME_ARGS[@]}" >"$out/ir.$name.$frames" &
+        fi
+        while [ "$(jobs -rp | wc -l)" -ge 8 ]; do wait -n; done
+    done
+    wait
+    for j in $jobsList; do
+        IFS=: read -r name frames kind <<<"$j"
+        ir[$name.$frames]=$(cat "$out/ir.$name.$frames")
+        [ -n "${ir[$name.$frames]}" ] || { echo "perf: no instruction count for $name $frames" >&2; exit 1; }
+    done
+    perFrame() { echo $(( (ir[$1.$3] - ir[$1.$2]) / ($3 - $2) )); }
 
-echo "instructions (callgrind, build/vyrnox-sim, RelWithDebInfo)"
-report "start-up to the first menu frame ($firstMenu)" "${ir[startup.$firstMenu]}" $STARTUP_MAX instructions
-report "menu frame (frames $menuA-$menuB)" "$(perFrame menu "$menuA" "$menuB")" $MENU_MAX "per frame"
-report "stage entry frame ($entryA-$entryB)" "$(perFrame entry "$entryA" "$entryB")" $FRAME_MAX "per frame"
-report "busy attack frame ($busyA-$busyB)" "$(perFrame busy "$busyA" "$busyB")" $FRAME_MAX "per frame"
-report "results screen frame ($resultsA-$resultsB)" "$(perFrame results "$resultsA" "$resultsB")" $FRAME_MAX "per frame"
+    echo "instructions (callgrind, build/vyrnox-sim, RelWithDebInfo)"
+    report "start-up to the first menu frame ($firstMenu)" "${ir[startup.$firstMenu]}" $STARTUP_MAX instructions
+    report "menu frame (frames $menuA-$menuB)" "$(perFrame menu "$menuA" "$menuB")" $MENU_MAX "per frame"
+    report "stage entry frame ($entryA-$entryB)" "$(perFrame entry "$entryA" "$entryB")" $FRAME_MAX "per frame"
+    report "busy attack frame ($busyA-$busyB)" "$(perFrame busy "$busyA" "$busyB")" $FRAME_MAX "per frame"
+    report "results screen frame ($resultsA-$resultsB)" "$(perFrame results "$resultsA" "$resultsB")" $FRAME_MAX "per frame"
 }
-[ $frames = 1 ] && instructionReport
+[ $counts = 1 ] && instructionReport
 
 # The real window: Xvfb on a free display, the game in a scratch home, clicks at window points
 # (twice the logical screen's, as the window opens at the handset's 480 x 800).
