@@ -60,6 +60,7 @@ export LSAN_OPTIONS="exitcode=25"
 
 run_one() { # D P M: one run, its trace, stderr and exit code in $out
     local name="d$1-p$2-m$3" seed=$(( $1 * 100 + $2 * 10 + $3 + 1 ))
+    rm -f "$out/$name".*
     "$sim" --bot "$seed" --difficulty "$1" --players "$2" --touch-mode "$3" --frames "$frames" \
         --trace "$out/$name.tsv" >"$out/$name.out" 2>"$out/$name.err"
     echo $? >"$out/$name.rc"

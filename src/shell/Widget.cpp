@@ -8,9 +8,9 @@
 #include "shell/Platform.h"
 #include "shell/ScreenFit.h"
 #include "shell/ScreenSaverWatch.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
