@@ -179,3 +179,29 @@ TEST(ImageTest, KeyPixelsLeaveTheTargetUntouched)
     EXPECT_EQ(pixels(*target)->pixel(0, 0), 0xFF112233u);
     EXPECT_EQ(pixels(*target)->pixel(1, 0), 0xFFF8FCF8u);
 }
+
+TEST(ImageTest, EachDrawShowsTheCurrentPaletteAfterSwitchesBackAndForth)
+{
+    static uint8_t buf[4] = {0, 1, 2, 2};
+    // Two palettes of three colours; the key stays transparent in both.
+    uint16* pal = new uint16[6]{0xF81F, 0xF800, 0x07E0, 0xF81F, 0x001F, 0xFFFF};
+    std::unique_ptr<Image> sprite(Image::createImageWithPalette(4, 1, buf, pal, 3, true));
+    const QRgb under = 0xFF112233u, red = 0xFFF80000u, green = 0xFF00FC00u, blue = 0xFF0000F8u, white = 0xFFF8FCF8u;
+    struct Case {
+        int palette, transform;
+        QRgb row[4];
+    } cases[] = {
+        {0, 0, {under, red, green, green}},
+        {1, 0, {under, blue, white, white}},
+        {0, FLIP_X, {green, green, red, under}},
+        {1, FLIP_X, {white, white, blue, under}},
+    };
+    for (const Case& c : cases) {
+        auto target = screen(4, 1, under);
+        sprite->SetPalette(c.palette);
+        target->getGraphics()->drawRegion(sprite.get(), 0, 0, 4, 1, c.transform, 0, 0, 0);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(pixels(*target)->pixel(x, 0), c.row[x])
+                << "palette " << c.palette << ", transform " << c.transform << ", column " << x;
+    }
+}

@@ -188,7 +188,9 @@ TEST_F(AppFixture, FlushScalesByWholeFactorsWithoutSmoothingAndBlackensTheRest)
     } cases[] = {
         {{480, 800}, {6, 8, 2, 2}, {-1, -1}},
         {{481, 801}, {6, 8, 2, 2}, {480, 800}},   // the odd handset size: last column and row
+        {{720, 1200}, {9, 12, 3, 3}, {-1, -1}},   // three times
         {{960, 1600}, {12, 16, 4, 4}, {-1, -1}},  // four times, pixel-sharp
+        {{1200, 2000}, {15, 20, 5, 5}, {-1, -1}}, // five times, by Qt's own scaling
         {{1000, 800}, {266, 8, 2, 2}, {100, 400}}, // wider: centred between black bands
         {{480, 1000}, {6, 108, 2, 2}, {240, 50}},  // taller: bands above and below
     };

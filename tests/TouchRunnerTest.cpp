@@ -87,4 +87,41 @@ TEST(TouchRunnerTest, BotFromAColdStartFindsItsWayThroughTheMenusAndPlaysWholeGa
     EXPECT_GE(games, gamesOver);
 }
 
+TEST(TouchRunnerTest, BotSetsTheDifficultyAndPlayersInTheNewGameMenu)
+{
+    struct Case {
+        const char* difficulty;
+        const char* players;
+        int firstStage;
+        bool playersSwitch;
+    } cases[] = {
+        {"3", "2", 3, false}, // challenging stages only: the players item is hidden, so they are set first
+        {"1", "2", 1, true},
+        {"2", "1", 1, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("difficulty ") + c.difficulty + ", players " + c.players;
+        const TracedRun r = runTraced({"--bot", "1", "--difficulty", c.difficulty, "--players", c.players, "--frames", "2500"});
+        ASSERT_EQ(r.run.exitCode, 0) << name << r.run.errors.toStdString();
+        // Columns: frame, phase, game state, player state, stage ...; the game begins in the new-game menu (9).
+        int firstStage = 0, lastMenu = -1;
+        bool switched = false, fromTheMenu = false;
+        for (const QString& line : r.trace) {
+            const QStringList col = line.split('\t');
+            const int phase = col.value(1).toInt(), playerState = col.value(3).toInt(), stage = col.value(4).toInt();
+            if (phase != 60) {
+                lastMenu = col.value(9).toInt();
+                continue;
+            }
+            fromTheMenu = fromTheMenu || lastMenu == 9;
+            if (firstStage == 0 && stage > 0)
+                firstStage = stage;
+            switched = switched || (playerState >= 16 && playerState <= 18);
+        }
+        EXPECT_TRUE(fromTheMenu) << name;
+        EXPECT_EQ(firstStage, c.firstStage) << name;
+        EXPECT_EQ(switched, c.playersSwitch) << name << ": two players take turns after a lost ship";
+    }
+}
+
 } // namespace

@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   xvfb
   zlib1g-dev libpng-dev libgtest-dev
-  desktop-file-utils appstream xvfb xdotool x11-apps
+  desktop-file-utils appstream xvfb xdotool x11-apps valgrind
 )
 
 missing=()

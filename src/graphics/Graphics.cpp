@@ -149,7 +149,7 @@ void Graphics::drawRGB(const int* rgbData, int rgbDataLength, int offset, int sc
 void Graphics::drawRegion(Image* src, int x_src, int y_src, int width, int height, int transform, int x_dest,
                           int y_dest, int /*anchor*/)
 {
-    const QImage* image = dynamic_cast<QImage*>(src->getQImage());
+    const QImage* image = src->drawableImage();
     if (!image)
         return;
     const QRect source(x_src, y_src, width, height);

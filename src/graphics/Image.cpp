@@ -57,6 +57,7 @@ Image* Image::createImageWithPalette(int nWidth, int nHeight, uint8* buf, uint16
 
 void Image::SetPalette(int pal)
 {
+    m_paletteIndex = pal;
     m_pPalette = m_pAllPalettes + pal * m_pNbOfColors;
     QVector<QRgb> table(m_pNbOfColors);
     for (int i = 0; i < m_pNbOfColors; ++i) {
@@ -70,4 +71,15 @@ void Image::SetPalette(int pal)
         image->setColorTable(table);
         image->setColorCount(m_pNbOfColors);
     }
+}
+
+const QImage* Image::drawableImage()
+{
+    QImage* image = dynamic_cast<QImage*>(m_pQImage);
+    if (!image || image->format() != QImage::Format_Indexed8)
+        return image;
+    QImage& drawable = m_drawable[m_paletteIndex];
+    if (drawable.isNull())
+        drawable = image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return &drawable;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include "shell/Types.h"
 #include <QImage>
+#include <map>
 
 class Graphics;
 class QPaintDevice;
@@ -22,6 +23,10 @@ public:
     static Image* createImageWithPalette(int nWidth, int nHeight, uint8* buf, uint16* pal, int colors,
                                          boolean processAlpha);
     void SetPalette(int pal);
+    // What painters draw. An indexed picture is drawn through a copy in premultiplied ARGB for its
+    // current palette, made the first time that palette is drawn: Qt looks every pixel of an indexed
+    // source up in its colour table on every draw, which took most of a frame's instructions.
+    const QImage* drawableImage();
 
     static const QImage::Format fmtList[14];
     static const char* const fmtNamesList[14];
@@ -41,4 +46,6 @@ private:
     uint16 m_pNbOfColors = 0;
     uint16* m_pAllPalettes = nullptr;
     uint16* m_pPalette = nullptr;
+    int m_paletteIndex = 0;
+    std::map<int, QImage> m_drawable; // by palette
 };

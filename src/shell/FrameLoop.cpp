@@ -8,9 +8,18 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
+#include <cstring>
 
 GameLoop* g_pGameLoop = nullptr;
+
+namespace {
+// Whole factors up to this one (four times the handset's 240 x 400 fills a 4K screen) are repeated
+// by the flush itself; larger ones are left to Qt's scaling.
+constexpr int kMaxRepeatFactor = 4;
+}
 
 GameLoop* GETAPPINSTANCE() { return g_pGameLoop; }
 
@@ -65,9 +74,59 @@ void GameLoop::run()
         paintGame(g);
 }
 
+namespace {
+// GCC's vectoriser at -O2 leaves the repeat loop scalar, some six instructions a pixel; at -O3 it
+// takes four pixels a step. Clang vectorises it at -O2 and has no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VYRNOX_VECTORISED __attribute__((optimize("O3")))
+#else
+#define VYRNOX_VECTORISED
+#endif
+
+// Each pixel of the buffer repeated Factor times across and down into target from its point at;
+// a factor known to the compiler lets it unroll and vectorise the inner loop.
+template <int Factor>
+VYRNOX_VECTORISED void repeatPixels(const QImage& buffer, QImage& target, QPoint at)
+{
+    const size_t rowBytes = static_cast<size_t>(target.bytesPerLine());
+    const size_t pictureBytes = static_cast<size_t>(buffer.width()) * Factor * sizeof(QRgb);
+    uchar* const bits = target.bits() + rowBytes * at.y() + sizeof(QRgb) * at.x();
+    const int width = buffer.width(), height = buffer.height();
+    for (int y = 0; y < height; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(buffer.constScanLine(y));
+        uchar* const first = bits + rowBytes * Factor * y;
+        QRgb* to = reinterpret_cast<QRgb*>(first);
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < Factor; ++k)
+                *to++ = from[x];
+        for (int k = 1; k < Factor; ++k)
+            std::memcpy(first + rowBytes * k, first, pictureBytes);
+    }
+}
+
+// The picture in memory the painter draws into (the window's backing store, the runner's
+// picture) when it holds 32-bit pixels, one per window pixel, and the picture rect fits in it;
+// null otherwise. at is where the picture rect lands in it.
+QImage* pictureInMemory(QPainter& p, const QRect& picture, QPoint& at)
+{
+    QPaintEngine* engine = p.paintEngine();
+    QImage* target = engine ? dynamic_cast<QImage*>(engine->paintDevice()) : nullptr;
+    const QTransform& toDevice = p.deviceTransform();
+    if (!target || toDevice.type() > QTransform::TxTranslate || target->devicePixelRatio() != 1.0)
+        return nullptr;
+    const QImage::Format f = target->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    at = picture.topLeft() + QPoint(qRound(toDevice.dx()), qRound(toDevice.dy()));
+    return target->rect().contains(QRect(at, picture.size())) ? target : nullptr;
+}
+}
+
 // The logical screen, scaled to the largest picture of its aspect that fits the painter's device
-// and centred on black. Drawn straight from the buffer without smoothing, so that no scaled copy
-// is made each frame and whole factors stay pixel-sharp.
+// and centred on black, without smoothing, so that whole factors stay pixel-sharp. At a whole
+// factor up to kMaxRepeatFactor into a picture in memory the pixels are repeated straight into it:
+// Qt's own scaling takes about nine instructions per window pixel, more than all the rest of a
+// busy game frame, and a scaled copy to draw from would hold another window's worth of memory.
 void GameLoop::flushToScreen(QPainter& p)
 {
     const QImage* buffer = static_cast<QImage*>(m_screenBuffer->getQImage());
@@ -80,7 +139,19 @@ void GameLoop::flushToScreen(QPainter& p)
     p.fillRect(QRect(0, picture.top(), picture.left(), picture.height()), Qt::black);
     p.fillRect(QRect(picture.right() + 1, picture.top(), window.width() - picture.right() - 1, picture.height()),
                Qt::black);
-    p.drawImage(picture, *buffer);
+    const int factor = picture.width() / m_nScreenWidth;
+    QPoint at;
+    QImage* target = factor >= 1 && factor <= kMaxRepeatFactor && buffer->format() == QImage::Format_RGB32 &&
+                             picture.size() == buffer->size() * factor
+                         ? pictureInMemory(p, picture, at)
+                         : nullptr;
+    switch (target ? factor : 0) {
+    case 1: repeatPixels<1>(*buffer, *target, at); break;
+    case 2: repeatPixels<2>(*buffer, *target, at); break;
+    case 3: repeatPixels<3>(*buffer, *target, at); break;
+    case kMaxRepeatFactor: repeatPixels<kMaxRepeatFactor>(*buffer, *target, at); break;
+    default: p.drawImage(picture, *buffer); break;
+    }
 }
 
 void GameLoop::hideNotify()

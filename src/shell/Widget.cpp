@@ -9,14 +9,18 @@
 #include "shell/ScreenFit.h"
 #include "shell/ScreenSaverWatch.h"
 #include "shell/Log.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+void Widget::useOwnFontsOnly() { QApplication::setFont(QFont(QStringLiteral("Sans"))); }
 
 Widget::Widget(QWidget* parent)
     : QWidget(parent, Qt::WindowFlags()), handsetSize(Platform::kWindowWidth, Platform::kWindowHeight)

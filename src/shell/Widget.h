@@ -14,6 +14,12 @@ public:
     explicit Widget(QWidget* parent = nullptr);
     ~Widget() override;
 
+    // Before the first widget, once the application object exists: the game draws only its own
+    // bitmap fonts, so the application font is named outright, or the first widget would ask the
+    // platform for its default font and have fontconfig read all its configuration (about half of
+    // all start-up instructions) for text that is never drawn.
+    static void useOwnFontsOnly();
+
     void startApp();
     void startUpdates();
     void stopUpdates();

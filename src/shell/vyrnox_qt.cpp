@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
     }
     keepOpenGlOff();
     QApplication* app = new QApplication(argc, argv);
+    Widget::useOwnFontsOnly();
 
     WindowOptions options;
     QString error;

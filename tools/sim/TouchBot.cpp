@@ -106,22 +106,30 @@ TouchBot::Spot TouchBot::spotForSlider(const GameLoop& game, BotControl control)
 }
 
 // The item a new player heads for in each menu: every road leads to a new game, or back into the one paused.
-int TouchBot::wantedMenuPos(const GameLoop& game)
+int TouchBot::wantedMenuPos(const GameLoop& game) const
 {
     if (!game.menu_)
         return -1;
-    int text = kTextBack;
+    auto shownItem = [&](int text) {
+        for (int pos = kMenuFirstItem; pos <= game.menu_[0] - 2; ++pos)
+            if ((game.menu_[pos] & kMenuTextIdMask) == text && !(game.menu_[pos] & kMenuHidden))
+                return pos;
+        return -1;
+    };
     switch (game.iMenuIndex_) {
     case MENU_SOUND_QUESTION: return kMenuFirstItem; // the first answer
-    case MENU_MAIN: text = kTextNewGame; break;
-    case MENU_NEW_GAME: text = kTextStart; break;
-    case MENU_INGAME: text = kTextResume; break;
-    default: break;
+    case MENU_MAIN: return shownItem(kTextNewGame);
+    case MENU_NEW_GAME: {
+        // A tap on the players item switches them, one on the difficulty item steps it round its four
+        // values; the challenging-stages difficulty hides the players item, so they are set first.
+        const int players = shownItem(ITEM_TEXT_PLAYERS);
+        if (game.gamePlayers != m_players)
+            return players >= 0 ? players : shownItem(ITEM_TEXT_DIFFICULTY);
+        return shownItem(game.gameDifficulty != m_difficulty ? ITEM_TEXT_DIFFICULTY : kTextStart);
     }
-    for (int pos = kMenuFirstItem; pos <= game.menu_[0] - 2; ++pos)
-        if ((game.menu_[pos] & kMenuTextIdMask) == text && !(game.menu_[pos] & kMenuHidden))
-            return pos;
-    return -1;
+    case MENU_INGAME: return shownItem(kTextResume);
+    default: return shownItem(kTextBack);
+    }
 }
 
 TouchBot::Spot TouchBot::spotOutsideTheGame(const GameLoop& game)

@@ -12,7 +12,10 @@ class GameLoop;
 // where the last paint registered a touch area. It reads the game and never changes it.
 class TouchBot {
 public:
-    explicit TouchBot(uint32_t seed) : m_bot(seed) {}
+    // In the new-game menu the bot steps the difficulty (0..3) and the player count (1 or 2) to these
+    // before it taps START.
+    explicit TouchBot(uint32_t seed, int difficulty = 0, int players = 1)
+        : m_bot(seed), m_difficulty(difficulty), m_players(players) {}
     // The pointer events (window coordinates) to deliver before the next frame.
     std::vector<ScriptEvent> eventsBeforeFrame(const GameLoop& game);
 
@@ -28,13 +31,14 @@ private:
     Spot spotForSlider(const GameLoop& game, BotControl control) const;
     Spot spotOutsideTheGame(const GameLoop& game);
     // The position of the menu item the bot taps in the current menu; -1 for none.
-    static int wantedMenuPos(const GameLoop& game);
+    int wantedMenuPos(const GameLoop& game) const;
     // A point of the registered touch area with this option (and, for control buttons, mask) that no area
     // registered after it covers, as near atX as can be (-1: its middle); false when none is registered.
     bool pointOnArea(const GameLoop& game, int option, uint64_t keyCode, int atX, Spot& spot) const;
     std::vector<ScriptEvent> moveFinger(const Spot& spot);
 
     Bot m_bot;
+    int m_difficulty, m_players;
     int m_framesOutside = 0;
     bool m_down = false;
     bool m_tap = false;

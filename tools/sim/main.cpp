@@ -38,6 +38,7 @@ struct Options {
     int sound = -1; // -1: as the settings have it
     std::vector<int> pauses; // frames before which the window loses and regains the focus
     bool bot = false;
+    bool flush = false;
     uint32_t botSeed = 0;
 };
 
@@ -55,8 +56,9 @@ const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
 const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
-    "[--trace PATH] [--areas PATH] [--pause FRAME]... [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] [--bot SEED] "
-    "[--start-game [--difficulty D] [--players P] [--stage S]] [--dump FRAME=PATH]... [--dump-settings PATH]";
+    "[--trace PATH] [--areas PATH] [--pause FRAME]... [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] "
+    "[--bot SEED [--difficulty D] [--players P]] "
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--flush] [--dump FRAME=PATH]... [--dump-settings PATH]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -106,6 +108,8 @@ Options parseOptions(int argc, char** argv)
             o.settingsDump = value();
         } else if (arg == "--start-game") {
             o.startGame = true;
+        } else if (arg == "--flush") {
+            o.flush = true;
         } else if (arg == "--difficulty") {
             o.start.difficulty = parsePositive(value(), "difficulty");
             if (o.start.difficulty > 3)
@@ -150,8 +154,9 @@ Options parseOptions(int argc, char** argv)
             fail("unknown option '" + arg + "'; " + kUsage);
         }
     }
-    if (!o.startGame && (o.start.difficulty != 0 || o.start.players != 1 || o.start.stage != 1))
-        fail("--difficulty, --players and --stage need --start-game");
+    // Without --start-game the bot chooses the difficulty and players in the new-game menu.
+    if (!o.startGame && (o.start.stage != 1 || (!o.bot && (o.start.difficulty != 0 || o.start.players != 1))))
+        fail("--stage, and without --bot --difficulty and --players, need --start-game");
     return o;
 }
 
@@ -195,16 +200,21 @@ void deliver(Widget& widget, const ScriptEvent& ev)
     }
 }
 
-// What flushToScreen paints onto the window, at the window's size.
-QImage windowPicture(const Widget& widget)
+// What the window's paint event paints: flushToScreen onto a picture of the window's size.
+void paintWindowPicture(QImage& picture)
 {
-    QImage picture(widget.width(), widget.height(), QImage::Format_RGB32);
-    picture.fill(Qt::black);
     QPainter painter(&picture);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.setRenderHint(QPainter::Antialiasing, false);
     g_pGameLoop->flushToScreen(painter);
     painter.end();
+}
+
+QImage windowPicture(const Widget& widget)
+{
+    QImage picture(widget.width(), widget.height(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    paintWindowPicture(picture);
     return picture;
 }
 
@@ -262,6 +272,7 @@ int main(int argc, char** argv)
         areasOut << "frame\tx\ty\tw\th\tkey\toption\n";
     }
     QApplication app(argc, argv);
+    Widget::useOwnFontsOnly();
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
     appClockUseFixed(1000);
     Widget widget;
@@ -281,7 +292,14 @@ int main(int argc, char** argv)
     }
 
     size_t next = 0;
-    TouchBot bot(options.botSeed);
+    TouchBot bot(options.botSeed, options.start.difficulty, options.start.players);
+    // With --flush every frame is painted onto the window as its paint event would, into one picture
+    // kept like the window's backing store.
+    QImage flushed;
+    if (options.flush) {
+        flushed = QImage(widget.width(), widget.height(), QImage::Format_RGB32);
+        flushed.fill(Qt::black);
+    }
     bool gameEntered = false;
     for (int frame = 1; frame <= options.frames; ++frame) {
         for (; next < events.size() && events[next].frame <= frame; ++next)
@@ -305,6 +323,8 @@ int main(int argc, char** argv)
             for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
                 deliver(widget, ev);
         widget.updateApp();
+        if (options.flush)
+            paintWindowPicture(flushed);
         if (traceOut.device())
             traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << gameTraceColumns(*g_pGameLoop) << '\n';
         if (areasOut.device())

@@ -1,0 +1,124 @@
+#!/bin/bash
+# Soak campaign: the runner's bot plays from a cold start through the menus in every set-up, watched for sanitizer reports, failures and stuck states.
+#
+#   tools/soak.sh [--sim PATH] [--runs "D:P:M ..."] [--jobs N] [--out DIR] FRAMES
+#
+# Without --sim it builds the sanitizer build (build-asan) and uses its runner. Each run is one
+# difficulty D (0..3), player count P (1, 2) and touch mode M (0..2), chosen as a new player would:
+# the bot taps through the sound question, the title and the new-game menu (where it sets D and P)
+# and plays FRAMES frames; every game over leads it back to a new game. Default: all 24 set-ups.
+# A run fails on
+#   - a sanitizer report in its stderr (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer
+#     at exit) or a non-zero exit,
+#   - a stuck state: the phase, game state, player state, score, menu and menu position all unchanged
+#     for more than STILL_LIMIT frames (a bot game changes one of them at least every ~250 frames),
+#   - no progress: no new stage and no game over for more than STALL_LIMIT frames (a stage of a
+#     bot game takes at most ~1,300 frames),
+#   - no finished game in a run of at least GAME_FRAMES frames in difficulties 0 to 2 (a bot game
+#     lasts about 3,000 to 15,000 frames; with challenging stages only nothing shoots at the ship,
+#     so such a game goes on from stage to stage and the stall rule watches it instead).
+set -u
+cd "$(dirname "$0")/.."
+
+STILL_LIMIT=1000
+STALL_LIMIT=5000
+GAME_FRAMES=30000
+PHASE_GAME=60
+PHASE_MENU=50
+MENU_INGAME=8
+
+sim="" runs="" jobs=8 out="" frames=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --sim) sim="$2"; shift 2 ;;
+    --runs) runs="$2"; shift 2 ;;
+    --jobs) jobs="$2"; shift 2 ;;
+    --out) out="$2"; shift 2 ;;
+    -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+    *) frames="$1"; shift ;;
+    esac
+done
+case "$frames" in
+''|*[!0-9]*) echo "usage: tools/soak.sh [--sim PATH] [--runs \"D:P:M ...\"] [--jobs N] [--out DIR] FRAMES" >&2; exit 2 ;;
+esac
+if [ -z "$runs" ]; then
+    for d in 0 1 2 3; do for p in 1 2; do for m in 0 1 2; do runs="$runs $d:$p:$m"; done; done; done
+fi
+if [ -z "$sim" ]; then
+    cmake -S . -B build-asan -DVYRNOX_SANITIZE=ON >/dev/null || exit 1
+    cmake --build build-asan --target vyrnox-sim -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null || exit 1
+    sim=build-asan/vyrnox-sim
+fi
+[ -x "$sim" ] || { echo "soak: no runner at $sim" >&2; exit 2; }
+[ -n "$out" ] || out="$(dirname "$sim")/soak"
+mkdir -p "$out" || exit 2
+
+# Any report stops the run with its own exit code; leaks are looked for at exit.
+export ASAN_OPTIONS="halt_on_error=1:exitcode=23:detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="halt_on_error=1:exitcode=24:print_stacktrace=1"
+export LSAN_OPTIONS="exitcode=25"
+
+run_one() { # D P M: one run, its trace, stderr and exit code in $out
+    local name="d$1-p$2-m$3" seed=$(( $1 * 100 + $2 * 10 + $3 + 1 ))
+    rm -f "$out/$name".*
+    "$sim" --bot "$seed" --difficulty "$1" --players "$2" --touch-mode "$3" --frames "$frames" \
+        --trace "$out/$name.tsv" >"$out/$name.out" 2>"$out/$name.err"
+    echo $? >"$out/$name.rc"
+}
+
+# Games finished, highest stage, longest still stretch and longest stretch without progress.
+judge_trace() {
+    awk -F'\t' -v game="$PHASE_GAME" -v menu="$PHASE_MENU" -v ingame="$MENU_INGAME" '
+        NR == 1 { next }
+        {
+            key = $2 " " $3 " " $4 " " $6 " " $10 " " $11
+            if (key != lastKey) { if (NR > 2 && $1 - keyFrom > still) still = $1 - keyFrom; lastKey = key; keyFrom = $1 }
+            ended = phase == game && $2 != game && !($2 == menu && $10 == ingame)
+            if (ended) games++
+            if (ended || $5 != level) { if ($1 - progressFrom > stall) stall = $1 - progressFrom; progressFrom = $1 }
+            if ($5 > top) top = $5
+            level = $5; phase = $2; frame = $1
+        }
+        END {
+            if (frame - keyFrom > still) still = frame - keyFrom
+            if (frame - progressFrom > stall) stall = frame - progressFrom
+            printf "%d %d %d %d %d\n", frame, games, top, still, stall
+        }' "$1"
+}
+
+start=$(date +%s)
+for r in $runs; do
+    IFS=: read -r d p m <<<"$r"
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_one "$d" "$p" "$m" &
+done
+wait
+
+printf "%-12s %8s %6s %6s  %s\n" run frames games stage result
+failed=0 totalFrames=0 totalGames=0
+for r in $runs; do
+    IFS=: read -r d p m <<<"$r"
+    name="d$d-p$p-m$m"
+    rc=$(cat "$out/$name.rc" 2>/dev/null || echo missing)
+    read -r reached games top still stall < <(judge_trace "$out/$name.tsv")
+    result=ok
+    if grep -qE "ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer" "$out/$name.err"; then
+        result="sanitizer report ($out/$name.err)"
+    elif [ "$rc" != 0 ]; then
+        result="exit $rc ($out/$name.err)"
+    elif [ "${reached:-0}" -ne "$frames" ]; then
+        result="trace ends at frame ${reached:-0}"
+    elif [ "$still" -gt "$STILL_LIMIT" ]; then
+        result="stuck: nothing changed for $still frames"
+    elif [ "$stall" -gt "$STALL_LIMIT" ]; then
+        result="stalled: no new stage or game over for $stall frames"
+    elif [ "$d" -lt 3 ] && [ "$frames" -ge "$GAME_FRAMES" ] && [ "$games" -eq 0 ]; then
+        result="no game finished"
+    fi
+    [ "$result" = ok ] || failed=$((failed + 1))
+    totalFrames=$((totalFrames + ${reached:-0})) totalGames=$((totalGames + ${games:-0}))
+    printf "%-12s %8d %6d %6d  %s\n" "$name" "${reached:-0}" "${games:-0}" "${top:-0}" "$result"
+done
+printf "total: %d runs, %d frames, %d games finished, %d failed, %d s (runner %s)\n" \
+    "$(wc -w <<<"$runs")" "$totalFrames" "$totalGames" "$failed" "$(( $(date +%s) - start ))" "$sim"
+[ "$failed" -eq 0 ]
