@@ -13,6 +13,20 @@
 // A bus address nothing listens on.
 inline const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
+// A game process's environment: its platform, a scratch home and the buses it may watch.
+inline QProcessEnvironment gameProcessEnvironment(QProcessEnvironment env, const QString& platform, const QString& home,
+                                                  const QString& systemBus = kNoBus,
+                                                  const QString& sessionBus = kNoBus)
+{
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_RUNTIME_DIR", home);
+    env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+    return env;
+}
+
 // Asks a process to end, and ends it when it does not within ten seconds.
 inline void stopProcess(QProcess& process)
 {
@@ -124,13 +138,8 @@ class WindowProbe : public LineProcess {
 public:
     bool start(const QString& systemBus, const QString& sessionBus, const QString& home)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+        const QProcessEnvironment env = gameProcessEnvironment(QProcessEnvironment::systemEnvironment(), "offscreen",
+                                                               home, systemBus, sessionBus);
         return LineProcess::start(VYRNOX_WINDOW_PROBE, {}, env) && readLine() == "ready";
     }
     ProbeState state()

@@ -50,14 +50,7 @@ public:
     // The game on this display, with a scratch home and no message bus.
     QProcessEnvironment gameEnvironment(const QString& home) const
     {
-        QProcessEnvironment env = environment();
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_RUNTIME_DIR", home);
-        env.insert("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
-        env.insert("DBUS_SESSION_BUS_ADDRESS", kNoBus);
-        return env;
+        return gameProcessEnvironment(environment(), "xcb", home);
     }
 
     QString xdotool(const QStringList& args) const
