@@ -135,7 +135,7 @@ TEST_F(AudioControlTest, TurningSoundOnIsConfirmedExceptInTheGameItsMenuLoadingA
 TEST_F(AudioControlTest, TheSoundActionTogglesTheOptionInTheGame)
 {
     app->changeSoundOption(1);
-    app->m_iKeysPressed = GameLoop::kSoundOptionAction;
+    app->m_iKeysPressed = kActSoundOption;
     app->updateSoundOptionAction();
     EXPECT_EQ(app->soundOption, 0);
     app->updateSoundOptionAction();

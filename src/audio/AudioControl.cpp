@@ -1,7 +1,7 @@
 // The audio interface the rest of the system calls, and the user's sound option.
-#include "audio/SoundIds.h"
 #include "resources/ResourceManager.h"
 #include "shell/GameLoop.h"
+#include "text/TextIds.h"
 #include <initializer_list>
 
 void GameLoop::initAudio()
@@ -103,22 +103,19 @@ void GameLoop::changeSoundOption(int option)
 void GameLoop::updateSoundOption()
 {
     if (soundOption == 0)
-        soundTextId_ = kSoundOffText;
+        soundTextId_ = TXT_OFF;
     else if (soundOption == 1)
-        soundTextId_ = kSoundOnText;
+        soundTextId_ = TXT_ON;
     activateAudio(soundOption == 1, soundOption == 1);
     // The audible confirmation; the loading screen, the game, its menu and the sound question stay quiet.
     const bool quiet = m_iCurrentPhase == PHASE_LOADING || m_iCurrentPhase == PHASE_GAME || isIngameMenu
-                       || (m_iCurrentPhase == PHASE_MENU && iMenuIndex_ == kSoundQuestionMenu);
+                       || (m_iCurrentPhase == PHASE_MENU && iMenuIndex_ == MENU_SOUND_QUESTION);
     if (!quiet)
         playAudio(SND_PLAYER_SHOT, 1);
 }
 
 void GameLoop::updateSoundOptionAction()
 {
-    if (wasActionPressed(kSoundOptionAction, kSoundOptionAction)) {
+    if (wasActionPressed(kActSoundOption, kActSoundOption))
         changeSoundOption();
-        // Every change of the sound option is kept, wherever it is made.
-        saveSettings();
-    }
 }

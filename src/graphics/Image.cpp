@@ -57,8 +57,12 @@ Image* Image::createImageWithPalette(int nWidth, int nHeight, uint8* buf, uint16
 
 void Image::SetPalette(int pal)
 {
+    uint16* const palette = m_pAllPalettes + pal * m_pNbOfColors;
+    // Sprites set their palette for every module they paint: a table already in place stays.
+    if (m_pPalette && palette == m_pPalette)
+        return;
     m_paletteIndex = pal;
-    m_pPalette = m_pAllPalettes + pal * m_pNbOfColors;
+    m_pPalette = palette;
     QVector<QRgb> table(m_pNbOfColors);
     for (int i = 0; i < m_pNbOfColors; ++i) {
         const uint16 c = m_pPalette[i];

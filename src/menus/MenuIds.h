@@ -107,4 +107,11 @@ constexpr ULONG64 kActSoundOption = 0x800;
 enum { ARROW_LEFT = 0, ARROW_RIGHT = 1, ARROW_UP = 2, ARROW_DOWN = 3, ARROW_BACK = 4 };
 
 // Language ids of the text package (the language list gives their order in the options menu).
-enum { LANGUAGE_ENGLISH = 0, LANGUAGE_FRENCH = 1, LANGUAGE_ITALIAN = 2, LANGUAGE_GERMAN = 3, LANGUAGE_SPANISH = 4 };
+enum {
+    LANGUAGE_ENGLISH = 0,
+    LANGUAGE_FRENCH = 1,
+    LANGUAGE_ITALIAN = 2,
+    LANGUAGE_GERMAN = 3,
+    LANGUAGE_SPANISH = 4,
+    LANGUAGE_COUNT = 5 // also the length of the language list
+};

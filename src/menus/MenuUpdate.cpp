@@ -100,7 +100,6 @@ void GameLoop::menuStepValue(int step)
 void GameLoop::menuToggleSound()
 {
     changeSoundOption();
-    saveSettings();
     computeMenuItemWidth();
 }
 

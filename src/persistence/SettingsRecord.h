@@ -1,5 +1,6 @@
 // The layout of the settings record (record 0 of the record store) and its reading and writing.
 #pragma once
+#include "menus/MenuIds.h"
 #include "shell/Types.h"
 
 class ByteArrayStream;
@@ -22,8 +23,8 @@ constexpr int kSettingsRecordId = 0;
 constexpr int kSettingsRecordSize = 1000;
 // Byte 0 of every settings record; a record without it is not ours and is ignored whole.
 constexpr int kSettingsMarker = 44;
-// The language list of the text packs has five entries; the record keeps a position in it.
-constexpr int kLanguageCount = 5;
+// The record keeps a position in the language list of the text packs.
+constexpr int kLanguageCount = LANGUAGE_COUNT;
 // The highest `gameMaxLevel` taken from the record: stage 10000 is days of play away, and with it
 // the menu's stepping of the starting stage and every stage + 1 of a game stay far from overflow.
 constexpr int kSettingsMaxLevel = 9999;

@@ -5,7 +5,6 @@
 #include "sim/GameRun.h"
 #include <QApplication>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
 
@@ -29,12 +28,12 @@ public:
         file.setFileName(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             return false;
-        writeLine("frame\tphase" + gameTraceHeader());
+        writeLine(gameTraceHeader());
         return true;
     }
     void frameRan(int frame, const GameLoop& game)
     {
-        writeLine(QString::number(frame) + '\t' + QString::number(game.getCurrentPhase()) + gameTraceColumns(game));
+        writeLine(gameTraceLine(frame, game));
     }
 
 private:

@@ -29,11 +29,14 @@ bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
     return true;
 }
 
-QString gameTraceHeader() { return "\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers\tmenu\tpos"; }
-
-QString gameTraceColumns(const GameLoop& game)
+QString gameTraceHeader()
 {
-    QString columns;
+    return "frame\tphase\tdg_state\tplayer_state\tlevel\tscore\tlives\tremaining\tdivers\tmenu\tpos";
+}
+
+QString gameTraceLine(int frame, const GameLoop& game)
+{
+    QString columns = QString::number(frame) + '\t' + QString::number(game.getCurrentPhase());
     for (int index : {DG_STATE, DG_PLAYER_STATE, DG_LEVEL, DG_SCORE, DG_LIVES, DG_REMAINING, DG_DIVERS})
         columns += '\t' + QString::number(game.data_game ? game.data_game[index] : 0);
     const bool inMenus = game.getCurrentPhase() == PHASE_MENU;

@@ -15,9 +15,9 @@ struct GameStart {
 // False, with the reason in error, when no game started.
 bool startGameNow(GameLoop& game, const GameStart& start, QString& error);
 
-// The game columns of a trace line, each with a leading tab.
+// A trace's header and its line for a frame that ran, both without the line's end.
 QString gameTraceHeader();
-QString gameTraceColumns(const GameLoop& game);
+QString gameTraceLine(int frame, const GameLoop& game);
 
 // The touch areas the last paint registered, one line each: `FRAME X Y W H KEY OPTION` (logical
 // pixels, tab-separated), as the next frame tests them.

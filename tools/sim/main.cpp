@@ -259,7 +259,7 @@ int main(int argc, char** argv)
         if (!trace.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
             fail("cannot write trace '" + options.tracePath + "'");
         traceOut.setDevice(&trace);
-        traceOut << "frame\tphase" << gameTraceHeader() << '\n';
+        traceOut << gameTraceHeader() << '\n';
     }
 
     QFile areas;
@@ -326,7 +326,7 @@ int main(int argc, char** argv)
         if (options.flush)
             paintWindowPicture(flushed);
         if (traceOut.device())
-            traceOut << frame << '\t' << g_pGameLoop->getCurrentPhase() << gameTraceColumns(*g_pGameLoop) << '\n';
+            traceOut << gameTraceLine(frame, *g_pGameLoop) << '\n';
         if (areasOut.device())
             areasOut << touchAreaLines(*g_pGameLoop, frame);
         auto range = options.shots.equal_range(frame);
