@@ -3,6 +3,7 @@
 #include "game/GameRecord.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
+#include "shell/MathUtils.h"
 #include "sprites/Sprodel.h"
 #include "text/FontIds.h"
 #include "text/TextIds.h"
@@ -19,7 +20,7 @@ constexpr int kMaxShipsShown = 5;
 constexpr int kWhiteLineAbovePanel = 17;
 constexpr int kRowAbovePanel = 10;
 constexpr int kLoadingBarWidth = 180, kLoadingBarHeight = 20;
-// Strings are built in a buffer of 4096 bytes.
+// Strings are built in a buffer of 4096 bytes, released after drawing.
 constexpr int kBufferChars = 4096 / sizeof(wchar_t);
 } // namespace
 
@@ -56,11 +57,12 @@ void GameLoop::drawHudText(Graphics* g, const wchar_t* text, int x, int y, int p
     fntDrawString(g, text, x, y, anchor);
 }
 
+// A text of the pack is drawn as it is stored, without a round trip through wide characters.
 void GameLoop::drawHudText(Graphics* g, int textId, int x, int y, int palette, int anchor)
 {
-    wchar_t* text = txtConvertTextToString(textId);
-    drawHudText(g, text, x, y, palette, anchor);
-    delete[] text;
+    fntFontSet(FNT_TEXT);
+    fntSetPalette(palette);
+    txtDrawText(g, textId, x, y, anchor);
 }
 
 // Builds "<text> <number>" (or another format taking the text and the number) and draws it.
@@ -68,12 +70,9 @@ void GameLoop::drawHudTextNumber(Graphics* g, const wchar_t* format, int textId,
                                  int palette, int anchor)
 {
     wchar_t* text = txtConvertTextToString(textId);
-    wchar_t* line = new wchar_t[kBufferChars];
-    if (line) {
-        std::swprintf(line, kBufferChars, format, text ? text : L"", number);
-        drawHudText(g, line, x, y, palette, anchor);
-    }
-    delete[] line;
+    wchar_t line[kBufferChars];
+    std::swprintf(line, kBufferChars, format, text ? text : L"", number);
+    drawHudText(g, line, x, y, palette, anchor);
     delete[] text;
 }
 
@@ -177,13 +176,10 @@ void GameLoop::paintPerfectBonusLine(Graphics* g)
     wchar_t* special = txtConvertTextToString(TXT_SPECIAL);
     wchar_t* bonus = txtConvertTextToString(TXT_BONUS);
     wchar_t* points = txtConvertTextToString(TXT_PTS);
-    wchar_t* line = new wchar_t[kBufferChars];
-    if (line) {
-        std::swprintf(line, kBufferChars, L"%ls %ls %d %ls", special ? special : L"", bonus ? bonus : L"",
-                      data_game[DG_GROUP_KILLS], points ? points : L"");
-        drawHudText(g, line, m_nScreenWidth / 2, m_nScreenHeight / 2 + FONT_MENU_HEIGHT, INK_YELLOW, HCENTER);
-    }
-    delete[] line;
+    wchar_t line[kBufferChars];
+    std::swprintf(line, kBufferChars, L"%ls %ls %d %ls", special ? special : L"", bonus ? bonus : L"",
+                  data_game[DG_GROUP_KILLS], points ? points : L"");
+    drawHudText(g, line, m_nScreenWidth / 2, m_nScreenHeight / 2 + FONT_MENU_HEIGHT, INK_YELLOW, HCENTER);
     delete[] points;
     delete[] bonus;
     delete[] special;
@@ -268,8 +264,7 @@ void GameLoop::paintResults(Graphics* g)
     fntFontSet(FNT_TEXT);
     int labelWidth = txtGetStringWidth(TXT_SHOTS_FIRED);
     for (int id : {TXT_NUMBER_OF_HITS, TXT_HIT_MISS_RATIO})
-        if (txtGetStringWidth(id) > labelWidth)
-            labelWidth = txtGetStringWidth(id);
+        labelWidth = max(labelWidth, txtGetStringWidth(id));
     const int x1 = W / 4, x2 = x1 + labelWidth;
     drawHudText(g, TXT_RESULTS, W / 2, H / 2 - 2 * F, INK_RED, HCENTER);
     drawHudText(g, TXT_SHOTS_FIRED, x1, H / 2 - F, INK_YELLOW, LEFT);

@@ -1,5 +1,6 @@
 // The texts: the language list, loading and unloading string packs, word wrapping and the size-record cache.
 #include "resources/ResourceManager.h"
+#include "resources/Utils.h"
 #include "shell/GameLoop.h"
 #include "text/FontIds.h"
 #include "text/FontString.h"
@@ -21,8 +22,6 @@ int packElement(int language) { return 1 + language; }
 
 // Entries of a size record before its lines.
 enum { REC_ENTRIES, REC_TEXT_ID, REC_WIDTH, REC_SPACING, REC_FONT, REC_LINES };
-
-int readU16B(const signed char* p) { return static_cast<byte>(p[0]) << 8 | static_cast<byte>(p[1]); }
 
 bool holdsMarker(const FNT_STRING_FORMAT* s)
 {
@@ -172,12 +171,12 @@ bool GameLoop::txtReadTextPack(const byte* element, int length)
     if (!vTxtStringList_)
         return false;
     const signed char* buffer = reinterpret_cast<const signed char*>(element);
-    const int section = length >= 2 ? 2 + readU16B(buffer) : length;
+    const int section = length >= 2 ? 2 + Utils::readUINT16B(buffer, 0) : length;
     if (section + 4 > length) {
         qCDebug(lcVyrnox, "text pack of language %d is damaged: its header is cut short", byTxtLanguage_);
         return false;
     }
-    const int first = readU16B(buffer + section), count = readU16B(buffer + section + 2);
+    const int first = Utils::readUINT16B(buffer, section), count = Utils::readUINT16B(buffer, section + 2);
     if (first + count > TXT_STRING_COUNT) {
         qCDebug(lcVyrnox, "text pack of language %d is damaged: texts %d to %d lie past the text ids", byTxtLanguage_, first,
                first + count - 1);
@@ -320,7 +319,7 @@ FNT_STRING_FORMAT* GameLoop::txtGetNextStringFontFormat(const signed char* buffe
 {
     if (!buffer || pos < 0 || pos + 2 > bufferLength)
         return nullptr;
-    const int n = static_cast<int16>(readU16B(buffer + pos));
+    const int n = static_cast<int16>(Utils::readUINT16B(buffer, pos));
     if (n < 0 || pos + 2 + n > bufferLength)
         return nullptr;
     FNT_STRING_FORMAT* s = new FNT_STRING_FORMAT(n);

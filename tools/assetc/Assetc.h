@@ -6,6 +6,15 @@
 
 typedef std::vector<uint8_t> Bytes;
 
+// The font and text packages keep their 16-bit fields big-endian.
+inline void putBe16(Bytes& out, uint32_t value)
+{
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+// Whether a value fits a signed byte of a descriptor.
+inline bool fitsSigned8(int v) { return v >= -128 && v <= 127; }
+
 // A builder reads its sources under assetsDir and fills the elements of its pack in order;
 // a preview writes PNG sheets into previewDir. Both print "file:line: reason" and return false
 // on a bad source. A builder file registers itself at start-up:

@@ -12,6 +12,8 @@ namespace {
 // are the two spaces the font loader gives the space width.
 const uint32_t kFixedGlyphs[] = {0x20, 0xA0, '-', '0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
 
+} // namespace
+
 bool parseCodePoint(const std::string& word, uint32_t& code)
 {
     if (word.size() < 6 || word.size() > 8 || word.compare(0, 2, "U+") != 0)
@@ -26,8 +28,6 @@ bool parseCodePoint(const std::string& word, uint32_t& code)
     }
     return true;
 }
-
-} // namespace
 
 std::string describeCode(uint32_t code)
 {
@@ -76,13 +76,9 @@ bool readCharacterLibrary(const std::string& assetsDir, CharacterLibrary& librar
 Bytes encodeCharacterLibrary(const std::vector<uint32_t>& codes)
 {
     Bytes out;
-    const auto put16 = [&out](uint32_t v) {
-        out.push_back(static_cast<uint8_t>(v >> 8));
-        out.push_back(static_cast<uint8_t>(v));
-    };
-    put16(static_cast<uint32_t>(codes.size()));
+    putBe16(out, static_cast<uint32_t>(codes.size()));
     for (uint32_t code : codes)
-        put16(code);
+        putBe16(out, code);
     return out;
 }
 

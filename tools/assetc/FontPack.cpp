@@ -17,7 +17,6 @@ constexpr int kMaxRecordSize = 127;
 
 bool isSpace(uint32_t code) { return code == 0x20 || code == 0xA0; }
 
-bool fitsSigned8(int v) { return v >= -128 && v <= 127; }
 
 // The inked rows of a drawn glyph: its cell in the picture.
 struct Cell {
@@ -201,10 +200,7 @@ Bytes encodeFontDescriptor(const CompiledFont& font)
 {
     Bytes out{'F', 'A', 'C'};
     const auto put8 = [&out](int v) { out.push_back(static_cast<uint8_t>(v)); };
-    const auto put16 = [&out](int v) {
-        out.push_back(static_cast<uint8_t>(v >> 8));
-        out.push_back(static_cast<uint8_t>(v));
-    };
+    const auto put16 = [&out](int v) { putBe16(out, static_cast<uint32_t>(v)); };
     put8(font.height);
     put8(font.baseline);
     put8(font.space);

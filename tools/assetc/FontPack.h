@@ -1,11 +1,12 @@
 // The font package (fn0.bar): the character library, and each font's descriptor and glyph picture.
 #pragma once
+#include "text/FontIds.h"
 #include "Assetc.h"
 #include "CharacterLibrary.h"
 #include "FontSource.h"
 
 // The package holds three fonts: 0 the text font, 1 the title font, 2 the digits.
-constexpr int kFontCount = 3;
+constexpr int kFontCount = FNT_SLOTS;
 
 // A glyph record of the descriptor: plain (a rectangle of the picture) or special (two components).
 struct FontRecord {

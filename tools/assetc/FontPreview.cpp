@@ -53,9 +53,11 @@ int advanceOf(const CompiledFont& font, int glyph)
 std::vector<int> glyphsOf(const CharacterLibrary& library, const std::string& text)
 {
     std::vector<int> glyphs;
-    for (uint ucs : QString::fromUtf8(text.c_str()).toUcs4())
-        if (glyphIndexOf(library.codes, ucs) >= 0)
-            glyphs.push_back(glyphIndexOf(library.codes, ucs));
+    for (uint ucs : QString::fromUtf8(text.c_str()).toUcs4()) {
+        const int glyph = glyphIndexOf(library.codes, ucs);
+        if (glyph >= 0)
+            glyphs.push_back(glyph);
+    }
     return glyphs;
 }
 
@@ -95,8 +97,9 @@ QImage glyphSheet(const CompiledFont& font, const CharacterLibrary& library)
             const int x = static_cast<int>(i % kSheetColumns) * cellWidth + kCellMargin;
             const int top = static_cast<int>(p) * blockHeight + static_cast<int>(i / kSheetColumns) * cellHeight
                             + kCellMargin + above - font.baseline;
-            fill(sheet, x, top, recordOf(font, glyphs[i])->width, font.height, kLineBox);
-            fill(sheet, x - 1, top + font.baseline, recordOf(font, glyphs[i])->width + 2, 1, kBaseline);
+            const int width = recordOf(font, glyphs[i])->width;
+            fill(sheet, x, top, width, font.height, kLineBox);
+            fill(sheet, x - 1, top + font.baseline, width + 2, 1, kBaseline);
             drawFontGlyph(sheet, font, static_cast<int>(p), glyphs[i], x, top + font.baseline);
         }
     QImage enlarged = sheet.scaled(sheet.width() * kSheetScale, sheet.height() * kSheetScale);

@@ -39,11 +39,8 @@ bool parseGlyphName(const std::string& word, uint32_t& code)
         code = named->second;
         return true;
     }
-    if (word.size() >= 6 && word.size() <= 8 && word.compare(0, 2, "U+") == 0
-        && word.find_first_not_of("0123456789ABCDEF", 2) == std::string::npos) {
-        code = static_cast<uint32_t>(std::strtoul(word.c_str() + 2, nullptr, 16));
+    if (parseCodePoint(word, code))
         return true;
-    }
     const std::vector<uint32_t> codes = codePointsOf(word);
     if (codes.size() != 1 || codes[0] == 0xFFFD)
         return false;

@@ -17,8 +17,6 @@ constexpr int kMaxAtlasSide = 0x7FFF;
 // A step of this many ticks is stored as the hold.
 constexpr int kStoredHold = 255;
 
-bool fitsSigned8(int v) { return v >= -128 && v <= 127; }
-
 void put8(Bytes& out, int v) { out.push_back(static_cast<uint8_t>(v)); }
 void put16(Bytes& out, int v)
 {

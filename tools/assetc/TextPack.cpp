@@ -1,4 +1,7 @@
 // The text package (txts0.bar): the language list and one string pack per language, compiled from the UTF-8 sources under assets/texts/.
+#include "menus/MenuIds.h"
+#include "text/FontIds.h"
+#include "text/TextIds.h"
 #include "Assetc.h"
 #include "CharacterLibrary.h"
 #include <QFile>
@@ -10,14 +13,14 @@
 namespace {
 
 // The pack's shape, which the game's text module relies on.
-constexpr int kTextCount = 104;          // ids 0..103 in every pack
-constexpr int kEmptyText = 91;           // the empty label of soft keys without one
-constexpr int kGameNameText = 6;         // special word 0 expands to it, so it may hold none itself
-constexpr int kMaxSpecialTexts = 10;     // the size of the game's special-text list
-constexpr int kSpecialWords = 12;        // special words 0..11
-constexpr int kLanguages = 5;            // elements 1..5 of the package, one per language id
-constexpr uint8_t kLineBreak = 254;
-constexpr uint8_t kWordMarker = 255;
+constexpr int kTextCount = TXT_STRING_COUNT;         // ids 0..103 in every pack
+constexpr int kEmptyText = TXT_EMPTY;                // the empty label of soft keys without one
+constexpr int kGameNameText = TXT_GAME_NAME;         // special word 0 expands to it, so it may hold none itself
+constexpr int kMaxSpecialTexts = TXT_SPECIAL_TEXT_SLOTS; // the size of the game's special-text list
+constexpr int kSpecialWords = SPECIAL_WORD_COUNT;    // special words 0..11
+constexpr int kLanguages = LANGUAGE_COUNT;           // elements 1..5 of the package, one per language id
+constexpr uint8_t kLineBreak = FNT_CODE_LINE_BREAK;
+constexpr uint8_t kWordMarker = FNT_CODE_SKIP;
 constexpr int kMaxStringBytes = 32767;   // a signed 16-bit length
 constexpr int kMaxNameBytes = 127;       // each byte of a name's length is read as a signed byte
 
@@ -122,8 +125,7 @@ Bytes encodeLanguageList(const std::vector<Language>& languages)
     for (const Language& language : languages) {
         out[1] = std::max<uint8_t>(out[1], static_cast<uint8_t>(language.id));
         out.push_back(static_cast<uint8_t>(language.id));
-        out.push_back(static_cast<uint8_t>(language.name.size() >> 8));
-        out.push_back(static_cast<uint8_t>(language.name.size()));
+        putBe16(out, static_cast<uint32_t>(language.name.size()));
         out.insert(out.end(), language.name.begin(), language.name.end());
     }
     return out;
@@ -236,8 +238,7 @@ bool buildStringPack(const std::string& path, const CharacterLibrary& library, B
                                "text " + std::to_string(id) + " is the 11th text with special words (at most 10)");
         if (coded.size() > kMaxStringBytes)
             return sourceError(path, text.headerLine, "text " + std::to_string(id) + " is longer than 32767 bytes");
-        out.push_back(static_cast<uint8_t>(coded.size() >> 8));
-        out.push_back(static_cast<uint8_t>(coded.size()));
+        putBe16(out, static_cast<uint32_t>(coded.size()));
         out.insert(out.end(), coded.begin(), coded.end());
     }
     return true;

@@ -3,17 +3,13 @@
 #include "BotView.h"
 #include "game/GameRecord.h"
 #include "shell/GameLoop.h"
+#include "text/TextIds.h"
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 // Outside the game a menu item is tapped this often (its action follows a blink of seven frames).
 const int kMenuTapInterval = 12;
-// The texts of the items the bot looks for.
-const int kTextNewGame = 41;
-const int kTextStart = 66;
-const int kTextResume = 69;
-const int kTextBack = 23;
 // How many steps ahead of the ship the finger leads it in follow mode, and sets the slider's mark.
 const int kLeadSteps = 3;
 
@@ -111,24 +107,24 @@ int TouchBot::wantedMenuPos(const GameLoop& game) const
     if (!game.menu_)
         return -1;
     auto shownItem = [&](int text) {
-        for (int pos = kMenuFirstItem; pos <= game.menu_[0] - 2; ++pos)
-            if ((game.menu_[pos] & kMenuTextIdMask) == text && !(game.menu_[pos] & kMenuHidden))
+        for (int pos = kMenuFirstItem; pos <= game.menuEntryCount() - 2; ++pos)
+            if (game.menuEntryText(pos) == text && !game.menuEntryHidden(pos))
                 return pos;
         return -1;
     };
     switch (game.iMenuIndex_) {
     case MENU_SOUND_QUESTION: return kMenuFirstItem; // the first answer
-    case MENU_MAIN: return shownItem(kTextNewGame);
+    case MENU_MAIN: return shownItem(TXT_NEW_GAME);
     case MENU_NEW_GAME: {
         // A tap on the players item switches them, one on the difficulty item steps it round its four
         // values; the challenging-stages difficulty hides the players item, so they are set first.
         const int players = shownItem(ITEM_TEXT_PLAYERS);
         if (game.gamePlayers != m_players)
             return players >= 0 ? players : shownItem(ITEM_TEXT_DIFFICULTY);
-        return shownItem(game.gameDifficulty != m_difficulty ? ITEM_TEXT_DIFFICULTY : kTextStart);
+        return shownItem(game.gameDifficulty != m_difficulty ? ITEM_TEXT_DIFFICULTY : TXT_START);
     }
-    case MENU_INGAME: return shownItem(kTextResume);
-    default: return shownItem(kTextBack);
+    case MENU_INGAME: return shownItem(TXT_RESUME);
+    default: return shownItem(TXT_BACK);
     }
 }
 

@@ -35,7 +35,6 @@ struct Options {
     std::multimap<int, std::string> shots;
     int touchMode = -1; // -1: as the settings have it
     int language = -1;  // -1: the game's own choice
-    int sound = -1; // -1: as the settings have it
     std::vector<int> pauses; // frames before which the window loses and regains the focus
     bool bot = false;
     bool flush = false;
@@ -140,10 +139,9 @@ Options parseOptions(int argc, char** argv)
                 fail("bad language " + std::to_string(o.language) +
                      ", expected 0 (English), 1 (French), 2 (Italian), 3 (German) or 4 (Spanish)");
         } else if (arg == "--sound") {
-            o.sound = parsePositive(value(), "sound option");
-            if (o.sound > 1)
-                fail("bad sound option " + std::to_string(o.sound) + ", expected 0 (off) or 1 (on)");
-            o.start.sound = o.sound;
+            o.start.sound = parsePositive(value(), "sound option");
+            if (o.start.sound > 1)
+                fail("bad sound option " + std::to_string(o.start.sound) + ", expected 0 (off) or 1 (on)");
         } else if (arg == "--bot") {
             o.bot = true;
             o.botSeed = static_cast<uint32_t>(parsePositive(value(), "bot seed"));
@@ -309,8 +307,8 @@ int main(int argc, char** argv)
         if (options.touchMode >= 0 && !gameEntered)
             g_pGameLoop->touchMode = options.touchMode;
         // The sound option likewise, changed only when a loaded setting differs from it.
-        if (options.sound >= 0 && !gameEntered && g_pGameLoop->soundOption != options.sound)
-            g_pGameLoop->changeSoundOption(options.sound);
+        if (options.start.sound >= 0 && !gameEntered && g_pGameLoop->soundOption != options.start.sound)
+            g_pGameLoop->changeSoundOption(options.start.sound);
         // The window hidden and shown again between two frames, as its stopped and restarted timer
         // tells the game.
         if (std::count(options.pauses.begin(), options.pauses.end(), frame)) {
