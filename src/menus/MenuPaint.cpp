@@ -215,15 +215,6 @@ void GameLoop::menuPaintTitleText(Graphics* g)
 }
 
 // Draws a composed label: the wide string in font format, anchored like any text.
-void GameLoop::menuDrawLabel(Graphics* g, const wchar_t* label, int x, int y, int anchor)
-{
-    FNT_STRING_FORMAT* text = txtConvertToFontFormat(label, -1);
-    if (!text)
-        return;
-    txtDrawText(g, text, x, y, anchor);
-    delete text;
-}
-
 // Right-aligned values end half an icon width inside the bubble, in the room the width leaves them;
 // the value arrow of a selected item sits beyond them.
 int GameLoop::menuValueRight() const
@@ -249,7 +240,7 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
             std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
             delete[] name;
         }
-        menuDrawLabel(g, value, x + menuNewGameLabelWidth(), y, iTxtMenuAnchor_);
+        fntDrawString(g, value, x + menuNewGameLabelWidth(), y, iTxtMenuAnchor_);
         return;
     }
     if (iMenuIndex_ == MENU_OPTIONS && (text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE)) {
@@ -266,16 +257,16 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
         }
         std::swprintf(value, kComposedLength, L" %ls", name ? name : L"");
         delete[] name;
-        menuDrawLabel(g, value, menuValueRight(), y, RIGHT);
+        fntDrawString(g, value, menuValueRight(), y, RIGHT);
         return;
     }
     if (menuIsScoreLine(pos)) {
         wchar_t* label = txtConvertTextToString(text);
         std::swprintf(value, kComposedLength, L"%ls:", label ? label : L"");
         delete[] label;
-        menuDrawLabel(g, value, x, y, iTxtMenuAnchor_);
+        fntDrawString(g, value, x, y, iTxtMenuAnchor_);
         std::swprintf(value, kComposedLength, L"%d", menuHighScore(pos));
-        menuDrawLabel(g, value, menuValueRight(), y, RIGHT);
+        fntDrawString(g, value, menuValueRight(), y, RIGHT);
         return;
     }
     txtDrawText(g, text, x, y, iTxtMenuAnchor_);
@@ -353,8 +344,6 @@ void GameLoop::menuPaintItem(Graphics* g, int pos, int slotTop)
     const bool blinkShowsSelection = nCurrentBlink == -1 || (nCurrentBlink > 0 && nCurrentBlink % 2 == 0);
     const bool selected = pos == iMenuPos_ && !scoreLine && blinkShowsSelection;
     const BubbleColours& c = selected ? kSelectedBubble : kItemBubble;
-    g->setColor(c.fill);
-    g->fillRect(left, slotTop, iMaxMenuWidth + 1, kItemBubbleHeight + 1);
     menuPaintBubble(g, c.fill, c.ring1, c.ring2, c.ring3, left, slotTop, iMaxMenuWidth, kItemBubbleHeight);
 
     const int touchX = left - kTouchMargin, touchY = slotTop - kTouchMargin, touchW = iMaxMenuWidth + 2 * kTouchMargin;
