@@ -46,6 +46,7 @@ in English, French, Spanish, Italian or German.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "phonon4qt5-backend-gstreamer, gstreamer1.0-plugins-good")
 set(CPACK_STRIP_FILES ON)
+# The folders CPack makes for the package, whatever the packager's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
