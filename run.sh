@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds into build/ and starts the game in a 480 x 800 window.
+# Builds the game alone into build/ (installing what is missing) and starts it in its window.
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > build.log 2>&1 || { cat build.log; exit 1; }
-cmake --build build -j"$(nproc)" >> build.log 2>&1 || { tail -60 build.log; exit 1; }
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "run.sh: no display is available (DISPLAY and WAYLAND_DISPLAY are unset), so the game cannot open its window; use the headless runner build/vyrnox-sim instead." >&2
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  cat >&2 <<'TEXT'
+run.sh: no display to open (DISPLAY and WAYLAND_DISPLAY are not set), so the game's window cannot show.
+Start it in a desktop session, over `ssh -X`, or on a virtual display (`Xvfb :99 & DISPLAY=:99 ./run.sh`);
+the headless runner plays without one: `tools/build.sh vyrnox-sim && build/vyrnox-sim --help`.
+TEXT
   exit 1
 fi
+./tools/build.sh vyrnox
+echo "starting build/vyrnox"
 exec build/vyrnox "$@"

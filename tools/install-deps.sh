@@ -9,6 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libpng-dev libgtest-dev
   desktop-file-utils appstream xvfb xdotool x11-apps valgrind
+  dpkg-dev file lintian
 )
 
 missing=()

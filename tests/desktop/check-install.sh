@@ -10,7 +10,7 @@ trap 'rm -rf "$prefix"' EXIT
 
 app=net.orbek.vyrnox
 [ -x "$prefix/bin/vyrnox" ] || { echo "bin/vyrnox is missing or not executable"; exit 1; }
-for f in "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml"; do
+for f in "share/applications/$app.desktop" "share/metainfo/$app.metainfo.xml" share/man/man6/vyrnox.6.gz; do
   [ -s "$prefix/$f" ] || { echo "$f is missing"; exit 1; }
 done
 for size in 16 24 32 48 64 128 256; do
@@ -21,6 +21,10 @@ for size in 16 24 32 48 64 128 256; do
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || { echo "icon ${size}x${size} is ${w}x${h}"; exit 1; }
 done
 grep -qx "Icon=$app" "$prefix/share/applications/$app.desktop" || { echo "the desktop entry names another icon"; exit 1; }
+# The game in bin is found on the PATH; the Debian package's entry names its own place.
+grep -qx "Exec=vyrnox" "$prefix/share/applications/$app.desktop" || { echo "the desktop entry runs another command"; exit 1; }
+# Nothing of the Debian package's own layout.
+[ ! -e "$prefix/games" ] && [ ! -e "$prefix/share/doc/vyrnox" ] || { echo "the Debian layout was installed too"; exit 1; }
 
 skipped=0
 if command -v desktop-file-validate > /dev/null; then
@@ -29,7 +33,10 @@ else
   echo "desktop-file-validate is not installed: the desktop entry is not validated"; skipped=1
 fi
 if command -v appstreamcli > /dev/null; then
-  appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml"
+  # Clean means not even a pedantic note.
+  report=$(appstreamcli validate --pedantic --no-net --no-color "$prefix/share/metainfo/$app.metainfo.xml") ||
+    { echo "$report"; exit 1; }
+  ! grep -E '^[EWIP]:' <<< "$report" || exit 1
 else
   echo "appstreamcli is not installed: the metainfo is not validated"; skipped=1
 fi

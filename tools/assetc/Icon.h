@@ -1,12 +1,12 @@
-// The desktop icon, drawn from the title logo's art at the sizes desktops look for.
+// The desktop icon: pixel art drawn at the small sizes, enlarged by whole factors to the sizes desktops look for.
 #pragma once
-#include <QImage>
 #include <QString>
 #include <string>
 
-// The application's icon at size x size pixels: the title logo's "V" on a dark rounded square,
-// pixel-sharp wherever the art fits a whole number of times.
-bool renderIcon(const std::string& assetsDir, int size, QImage& out);
-
-// Writes iconDir/hicolor/NxN/apps/NAME.png for every size N desktops use.
+// Writes iconDir/hicolor/NxN/apps/NAME.png for every size N desktops use: the largest drawn piece whose
+// size divides N, each of its pixels a square of N / piece pixels, so every size stays pixel-sharp.
 bool writeIcons(const std::string& assetsDir, const QString& iconDir, const QString& name);
+
+// Writes icon.png into previewDir: every size as installed, on dark and light ground, and the drawn pieces
+// enlarged, for a person to judge.
+bool previewIcons(const std::string& assetsDir, const std::string& previewDir);

@@ -36,7 +36,9 @@ bool isName(const std::string& word)
 
 class Parser {
 public:
-    Parser(const std::string& file, SpriteSource& out) : m_file(file), m_out(out) {}
+    Parser(const std::string& file, SpriteSource& out, SpriteNumber number) : m_file(file), m_out(out), m_number(number)
+    {
+    }
 
     bool run(const std::string& text)
     {
@@ -49,7 +51,7 @@ public:
                 return false;
         if (m_block != Block::None)
             return error(m_blockLine, "block has no 'end'");
-        if (m_out.number < 0)
+        if (m_out.number < 0 && m_number == SpriteNumber::Required)
             return error(0, "no 'sprite N' line");
         return finish();
     }
@@ -116,6 +118,8 @@ private:
 
     bool spriteLine(const std::vector<std::string>& w)
     {
+        if (m_number == SpriteNumber::None)
+            return error("this picture goes into no pack, so it has no 'sprite N' line");
         if (m_out.number >= 0)
             return error("second 'sprite' line (the first is line " + std::to_string(m_out.numberLine) + ")");
         if (w.size() != 2 || !parseInt(w[1], 0, 0x7FFF, m_out.number))
@@ -341,6 +345,7 @@ private:
 
     std::string m_file;
     SpriteSource& m_out;
+    SpriteNumber m_number;
     int m_line = 0;
     Block m_block = Block::None;
     int m_blockLine = 0;
@@ -350,19 +355,19 @@ private:
 
 } // namespace
 
-bool parseSpriteText(const std::string& file, const std::string& text, SpriteSource& out)
+bool parseSpriteText(const std::string& file, const std::string& text, SpriteSource& out, SpriteNumber number)
 {
-    return Parser(file, out).run(text);
+    return Parser(file, out, number).run(text);
 }
 
-bool parseSpriteFile(const std::string& path, SpriteSource& out)
+bool parseSpriteFile(const std::string& path, SpriteSource& out, SpriteNumber number)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return sourceError(path, 0, "cannot read the sprite source");
     std::ostringstream text;
     text << in.rdbuf();
-    return parseSpriteText(path, text.str(), out);
+    return parseSpriteText(path, text.str(), out, number);
 }
 
 SpritePiece rotatePiece(const SpritePiece& piece, int degrees, uint8_t fill)

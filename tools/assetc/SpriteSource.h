@@ -52,9 +52,14 @@ struct SpriteSource {
     std::vector<std::vector<SpriteStep>> anims;
 };
 
+// A game sprite names its element number ('sprite N'); a picture drawn outside the packs, such as the
+// desktop icon, is a source of palettes and pieces without one.
+enum class SpriteNumber { Required, None };
+
 // Parses the text of one source; errors are printed as "file:line: reason".
-bool parseSpriteText(const std::string& file, const std::string& text, SpriteSource& out);
-bool parseSpriteFile(const std::string& path, SpriteSource& out);
+bool parseSpriteText(const std::string& file, const std::string& text, SpriteSource& out,
+                     SpriteNumber number = SpriteNumber::Required);
+bool parseSpriteFile(const std::string& path, SpriteSource& out, SpriteNumber number = SpriteNumber::Required);
 
 // The piece turned degrees counter-clockwise about its centre, nearest pixel, same size;
 // pixels whose source falls outside stay fill.

@@ -94,7 +94,7 @@ bool writePreviews(const std::string& assetsDir, const QString& previewDir)
     for (const PackBuilder& b : registry())
         if (b.preview && !b.preview(assetsDir, previewDir.toStdString()))
             ok = false;
-    return ok;
+    return previewIcons(assetsDir, previewDir.toStdString()) && ok;
 }
 
 int usage()
