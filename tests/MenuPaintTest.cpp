@@ -365,8 +365,10 @@ TEST_P(MenuFit, OptionValuesStandAtLeastTwoSpacesFromTheirLabels)
             const std::string what = where(MENU_OPTIONS) + ", item " + std::to_string(c.item) + ", value " +
                                      std::to_string(c.value) + (selected ? ", selected" : "");
             // Columns of the item's text rows that hold ink, from the text's start to the arrow; the
-            // bubble's fill shows just before the text.
-            const int top = buttonsFor(pos)[0].y + 3 + (30 - app->FONT_MENU_HEIGHT) / 2;
+            // bubble's fill shows just before the text. Touch areas start 3 pixels above the
+            // 30-pixel bubble, whose text is centred in it.
+            const int touchMargin = 3, bubbleHeight = 30;
+            const int top = buttonsFor(pos)[0].y + touchMargin + (bubbleHeight - app->FONT_MENU_HEIGHT) / 2;
             const QRgb fill = pixel(app->iMenuXPos_ - 2, top);
             std::vector<bool> ink;
             for (int x = app->iMenuXPos_; x < app->menuRightArrowLeft(); ++x) {
