@@ -1,9 +1,12 @@
-// Menu painting: the touch buttons each screen registers, the selected item's blink, scroll arrows and pages.
+// Menu painting: the touch buttons each screen registers, the selected item's blink, scroll arrows and pages,
+// and in every language the room of titles and the distance of option values from their labels.
 #include "MenuFixture.h"
+#include "sprites/Sprodel.h"
 #include "text/FontIds.h"
 #include "text/TextIds.h"
 #include <QImage>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -265,3 +268,135 @@ TEST_F(MenuPaint, MenusFitTheScreenAndLabelsClearTheirValuesInEveryLanguage)
         }
     }
 }
+
+namespace {
+
+// The shipped packs in one language: the language's id is the parameter.
+class MenuFit : public MenuPaint, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        MenuPaint::SetUp();
+        show(MENU_MAIN);
+        app->iLanguageIndex_ = app->menuLanguagePosition(GetParam());
+        app->txtSetTextLanguage(GetParam());
+        ASSERT_EQ(app->sTxtPackLoaded_[0], GetParam());
+    }
+    std::string where(int menu) const
+    {
+        return "language " + std::to_string(GetParam()) + ", menu " + std::to_string(menu);
+    }
+};
+
+// Title bubbles: the rows of their top border in its two colours, from the left of the bubble to its right.
+constexpr QRgb kTitleRing2 = 0xFF222255u, kTitleRing3 = 0xFFFF9900u;
+
+const int kTextScreens[] = {MENU_HELP_PAGE_FIRST, MENU_HELP_PAGE_FIRST + 1, MENU_HELP_PAGE_FIRST + 2,
+                            MENU_HELP_CONTROLS, MENU_HELP_PAGE_FIRST + 4, MENU_ABOUT};
+
+} // namespace
+
+// The accents of capitals in the title font rise above the title's line: they must stay inside the
+// bubble and leave its top border whole, on every titled screen.
+TEST_P(MenuFit, TitleAccentsLeaveTheTitleBubblesBorderWhole)
+{
+    const int w = app->m_nScreenWidth;
+    std::vector<int> screens = {MENU_MAIN, MENU_OPTIONS, MENU_HELP, MENU_INGAME, MENU_NEW_GAME, MENU_HIGH_SCORES};
+    screens.insert(screens.end(), std::begin(kTextScreens), std::end(kTextScreens));
+    for (int menu : screens) {
+        show(menu);
+        paint();
+        const bool text = app->menuType(menu) == MENU_TYPE_TEXT;
+        const int left = text ? 3 : (w - app->iMaxMenuWidth) / 2;
+        const int right = text ? w - 4 : left + app->iMaxMenuWidth;
+        const int top = text ? GameLoop::kTextTitleTop - GameLoop::kTitleAccentRoom : app->menuLayout().titleTop;
+        int covered = 0;
+        for (int x = left - 1; x <= right + 1; ++x)
+            covered += (pixel(x, top - 2) != kTitleRing2) + (pixel(x, top - 3) != kTitleRing3);
+        EXPECT_EQ(covered, 0) << where(menu) << ": the title covers its bubble's top border";
+    }
+}
+
+// A text screen's title, centred on the screen, stays clear of the back arrow at its left.
+TEST_P(MenuFit, TextScreenTitlesLeaveTheBackArrowItsRoom)
+{
+    const Sprodel* arrows = app->menuSprite(GameLoop::kSpriteArrows);
+    ASSERT_NE(arrows, nullptr);
+    // The arrow is painted from x = 1; these columns after it show nothing but the bubble.
+    const int arrowRight = 1 - arrows->getFramePosX(ARROW_BACK) + arrows->getFrameWidth(ARROW_BACK) - 1;
+    const int clearance = 4;
+    const QRgb fill = 0xFF225522u;
+    for (int menu : kTextScreens) {
+        show(menu);
+        paint();
+        int inked = 0;
+        for (int y = GameLoop::kTextTitleTop; y < GameLoop::kTextTitleTop + app->FONT_TITLE_HEIGHT; ++y)
+            for (int x = arrowRight + 1; x <= arrowRight + clearance; ++x)
+                inked += pixel(x, y) != fill;
+        EXPECT_EQ(inked, 0) << where(menu) << ": the title reaches into the back arrow's room";
+    }
+}
+
+// Each option item shows its label and its value at least two spaces apart, whatever the value, the
+// selection and the language, within the menu's width cap.
+TEST_P(MenuFit, OptionValuesStandAtLeastTwoSpacesFromTheirLabels)
+{
+    struct Shown {
+        int item;
+        int value; // the sound text, the touch mode, or -1 for the language's own name
+    };
+    const Shown cases[] = {{ITEM_TEXT_SOUND, TXT_ON},     {ITEM_TEXT_SOUND, TXT_OFF},   {ITEM_TEXT_TOUCH_MODE, 0},
+                           {ITEM_TEXT_TOUCH_MODE, 1},     {ITEM_TEXT_TOUCH_MODE, 2},    {ITEM_TEXT_LANGUAGE, -1}};
+    const int w = app->m_nScreenWidth;
+    for (const Shown& c : cases) {
+        if (c.item == ITEM_TEXT_SOUND)
+            app->soundTextId_ = c.value;
+        if (c.item == ITEM_TEXT_TOUCH_MODE)
+            app->touchMode = c.value;
+        show(MENU_OPTIONS);
+        const int pos = posOf(c.item);
+        ASSERT_GT(pos, 0);
+        EXPECT_LE(app->iMaxMenuWidth, w - GameLoop::kMenuWidthMargin);
+        for (bool selected : {false, true}) {
+            app->iMenuPos_ = selected ? pos : posOf(TXT_BACK);
+            paint();
+            app->fntFontSet(FNT_TEXT);
+            const int gap = app->txtGetStringWidth(L"  ");
+            const std::string what = where(MENU_OPTIONS) + ", item " + std::to_string(c.item) + ", value " +
+                                     std::to_string(c.value) + (selected ? ", selected" : "");
+            // Columns of the item's text rows that hold ink, from the text's start to the arrow; the
+            // bubble's fill shows just before the text. Touch areas start 3 pixels above the
+            // 30-pixel bubble, whose text is centred in it.
+            const int touchMargin = 3, bubbleHeight = 30;
+            const int top = buttonsFor(pos)[0].y + touchMargin + (bubbleHeight - app->FONT_MENU_HEIGHT) / 2;
+            const QRgb fill = pixel(app->iMenuXPos_ - 2, top);
+            std::vector<bool> ink;
+            for (int x = app->iMenuXPos_; x < app->menuRightArrowLeft(); ++x) {
+                bool any = false;
+                for (int y = top; y < top + app->FONT_MENU_HEIGHT; ++y)
+                    any = any || pixel(x, y) != fill;
+                ink.push_back(any);
+            }
+            int first = -1, last = -1, widestBlank = 0, blank = 0;
+            for (int i = 0; i < static_cast<int>(ink.size()); ++i) {
+                if (!ink[i]) {
+                    ++blank;
+                    continue;
+                }
+                if (first >= 0)
+                    widestBlank = std::max(widestBlank, blank);
+                first = first < 0 ? i : first;
+                last = i;
+                blank = 0;
+            }
+            ASSERT_GE(first, 0) << what << ": nothing drawn";
+            EXPECT_EQ(first, 0) << what << ": the label starts at the item's text";
+            EXPECT_LT(last, static_cast<int>(ink.size()) - 1) << what << ": the value touches the arrow";
+            EXPECT_GE(widestBlank, gap) << what << ": label and value run together";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLanguage, MenuFit,
+                         ::testing::Values(LANGUAGE_ENGLISH, LANGUAGE_FRENCH, LANGUAGE_ITALIAN, LANGUAGE_GERMAN,
+                                           LANGUAGE_SPANISH));

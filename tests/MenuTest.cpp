@@ -337,9 +337,14 @@ TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
                  {kActRight, 2, LANGUAGE_SPANISH, L"IDIOMA"},
                  {kActLeft, 1, LANGUAGE_FRENCH, L"LANGUE"},
                  {kActLeft, 0, LANGUAGE_ENGLISH, L"LANGUAGE"},
-                 {kActLeft, 4, LANGUAGE_GERMAN, L"SPRACHE"}};
+                 {kActLeft, 4, LANGUAGE_GERMAN, L"SPRACHE"},
+                 {kActLeft, 3, LANGUAGE_ITALIAN, L"LINGUA"},
+                 {kActRight, 4, LANGUAGE_GERMAN, L"SPRACHE"}};
     for (const Step& s : steps) {
         press(s.key);
+        // The Italian items are the narrowest: the others reach the width cap, as English does.
+        if (s.language == LANGUAGE_ITALIAN)
+            EXPECT_NE(app->iMaxMenuWidth, englishWidth) << "the menu is measured again in the new language";
         EXPECT_EQ(app->iLanguageIndex_, s.position);
         EXPECT_EQ(app->byTxtLanguage_, s.language);
         std::unique_ptr<wchar_t[]> item(app->txtConvertTextToString(25));
@@ -348,7 +353,6 @@ TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
         EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
         EXPECT_EQ(stored()[2], s.position);
     }
-    EXPECT_NE(app->iMaxMenuWidth, englishWidth) << "the menu is measured again in the new language";
     act(ACT_LANGUAGE_STEP); // a tap on the item steps forward, round to the first
     EXPECT_EQ(app->iLanguageIndex_, 0);
     EXPECT_EQ(stored()[2], 0);

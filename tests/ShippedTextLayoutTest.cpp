@@ -1,4 +1,4 @@
-// The shipped fonts and text packs through the game's readers: every language loads whole, names convert, help pages wrap, the pause message shows.
+// The shipped fonts and text packs through the game's readers: every language loads whole, names convert, help pages wrap, the pause message shows, the game's messages fit.
 #include "AppFixture.h"
 #include "text/FontIds.h"
 #include "text/FontString.h"
@@ -68,6 +68,45 @@ TEST_P(ShippedTextLayout, ThePauseScreenShowsTheMessageInTheMiddle)
     EXPECT_NEAR(left + right, 5 + (app->m_nScreenWidth - 5), 3);
     EXPECT_NEAR(top + bottom, app->m_nScreenHeight - 20, 16);
     EXPECT_LT(bottom - top, 3 * 14);
+}
+
+// The game's one-line messages, built as the overlay builds them with the largest numbers they
+// show, fit the screen; the results' numbers fit after the widest results label.
+TEST_P(ShippedTextLayout, EveryGameMessageFitsTheScreen)
+{
+    auto text = [&](int id) {
+        std::unique_ptr<wchar_t[]> s(app->txtConvertTextToString(id));
+        return s ? std::wstring(s.get()) : std::wstring();
+    };
+    // A three-digit stage and the largest bonus.
+    const int stage = 255, bonus = 10000;
+    const struct {
+        const char* what;
+        std::wstring line;
+    } lines[] = {
+        {"player line", text(TXT_PLAYER) + L" 2"},
+        {"stage line", text(TXT_STAGE) + L" " + std::to_wstring(stage)},
+        {"challenging-stage banner, upper line", text(TXT_CHALLENGING_STAGE)},
+        {"challenging-stage banner, middle line", text(TXT_STAGE)},
+        {"ready", text(TXT_READY)},
+        {"ready, player", L" " + text(TXT_PLAYER) + L" 2"},
+        {"game over", text(TXT_GAME_OVER)},
+        {"fighter captured", text(TXT_FIGHTER_CAPTURED)},
+        {"hits", text(TXT_CHALLENGE_HITS) + L" 40"},
+        {"bonus", text(TXT_BONUS) + L" " + std::to_wstring(bonus)},
+        {"perfect", text(TXT_PERFECT)},
+        {"perfect bonus", text(TXT_SPECIAL) + L" " + text(TXT_BONUS) + L" " + std::to_wstring(bonus) + L" " + text(TXT_PTS)},
+        {"results title", text(TXT_RESULTS)},
+        {"score panel", text(TXT_HIGH_SCORE)},
+    };
+    app->fntFontSet(FNT_TEXT);
+    const int w = app->m_nScreenWidth;
+    for (const auto& l : lines)
+        EXPECT_LE(app->txtGetStringWidth(l.line.c_str()), w) << "language " << GetParam() << ": " << l.what;
+    int label = 0;
+    for (int id : {TXT_SHOTS_FIRED, TXT_NUMBER_OF_HITS, TXT_HIT_MISS_RATIO})
+        label = std::max(label, app->txtGetStringWidth(id));
+    EXPECT_LE(w / 4 + label + app->txtGetStringWidth(L"   9999"), w) << "language " << GetParam() << ": results";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedTextLayoutTest, ShippedTextLayout, ::testing::Values(0, 1, 2, 3, 4));

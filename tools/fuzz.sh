@@ -30,7 +30,7 @@ mkdir -p "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 if [ -z "$(ls -A "$build/corpus-fuzz_png")" ] && [ -z "$(ls -A "$build/corpus-fuzz_imageext")" ]; then
     python3 "$root/tools/fuzz-seeds/make_seeds.py" "$build/corpus-fuzz_png" "$build/corpus-fuzz_imageext"
 fi
-# The shipped elements of the compiled packs (gzip members, sprites, pictures, game data) join every
+# The shipped elements of the compiled packs (gzip members, sprites, pictures, game data, fonts, texts) join every
 # run's corpora, so a changed asset is fuzzed too.
 cmake --build "$build" -j8 --target vyrnox-packs >"$build/build-packs.log" 2>&1 || { cat "$build/build-packs.log"; exit 1; }
 python3 "$root/tools/fuzz-seeds/make_seeds.py" --packs "$build/resources" "$build"

@@ -109,10 +109,11 @@ GameLoop::MenuLayout GameLoop::menuLayout() const
         return l;
     }
     l.slotsTop = centred + (ft + 10) / 2;
-    l.titleTop = (h1 + 4) + (h - h1 - fm - h2 - column - arrows) / 2 - ft;
+    // The title bubble, and the frame round it, reach up to hold the accents above the title's line.
+    l.titleTop = (h1 + 4) + (h - h1 - fm - h2 - column - arrows) / 2 - ft - kTitleAccentRoom;
     l.titleBoxHeight = titleBase - arrowGap;
-    l.frameY = centred - arrowGap - (ft + 10) / 2 - 8;
-    l.frameH = column + arrows + ft + 10 + 17;
+    l.frameY = centred - arrowGap - (ft + 10) / 2 - 8 - kTitleAccentRoom;
+    l.frameH = column + arrows + ft + 10 + 17 + kTitleAccentRoom;
     if (iMenuIndex_ == MENU_NEW_GAME && gameDifficulty == kDifficultyChallenge) {
         // With the players and stage items hidden the menu keeps its top where the full menu has it.
         const int shift = available < 200 ? (((available - arrows) / kMenuSlotHeight) * kMenuSlotHeight - 120) / 2 : 40;
@@ -180,14 +181,15 @@ void GameLoop::menuPaintTitleBubble(Graphics* g, int fill, int ring1, int ring2,
 {
     const int w = m_nScreenWidth;
     if (menuType(iMenuIndex_) == MENU_TYPE_TEXT) {
-        menuPaintBubble(g, fill, ring1, ring2, ring3, 3, kTextTitleTop, w - 7, FONT_TITLE_HEIGHT);
+        menuPaintBubble(g, fill, ring1, ring2, ring3, 3, kTextTitleTop - kTitleAccentRoom, w - 7,
+                        FONT_TITLE_HEIGHT + kTitleAccentRoom);
         if (Sprodel* arrows = menuSprite(kSpriteArrows))
             arrows->paintFrame(g, ARROW_BACK, 1, kTextTitleTop + FONT_TITLE_HEIGHT / 2, 0);
         addTouchButton(1, 1, kArrowTouchSide, kArrowTouchSide, kActSoftKey2);
         return;
     }
     menuPaintBubble(g, fill, ring1, ring2, ring3, (w - iMaxMenuWidth) / 2, menuLayout_.titleTop, iMaxMenuWidth,
-                    FONT_TITLE_HEIGHT);
+                    FONT_TITLE_HEIGHT + kTitleAccentRoom);
 }
 
 // Confirmation questions in the text font inside their own bubble; other titles in the title font.
@@ -214,12 +216,15 @@ void GameLoop::menuPaintTitleText(Graphics* g)
     fntFontSet(FNT_TEXT);
 }
 
-// Draws a composed label: the wide string in font format, anchored like any text.
-// Right-aligned values end half an icon width inside the bubble, in the room the width leaves them;
-// the value arrow of a selected item sits beyond them.
-int GameLoop::menuValueRight() const
+// Right-aligned values end a gap before the room of the selected item's right value arrow, so that
+// an option item keeps its two spaces between label and value also in a menu held to the width cap.
+int GameLoop::menuValueRight() const { return menuRightArrowLeft() - kValueArrowGap; }
+
+// The right value arrow ends one pixel inside its bubble.
+int GameLoop::menuRightArrowLeft() const
 {
-    return iMenuXPos_ + iMaxMenuWidth - iMaxMenuIconWidth - iMaxMenuIconWidth / 2;
+    const Sprodel* arrows = menuSprite(kSpriteArrows);
+    return (m_nScreenWidth - iMaxMenuWidth) / 2 + iMaxMenuWidth - (arrows ? arrows->getFrameWidth(ARROW_RIGHT) : 0) - 1;
 }
 
 void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
@@ -243,7 +248,7 @@ void GameLoop::menuPaintItemLabel(Graphics* g, int pos, int slotTop)
         fntDrawString(g, value, x + menuNewGameLabelWidth(), y, iTxtMenuAnchor_);
         return;
     }
-    if (iMenuIndex_ == MENU_OPTIONS && (text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE)) {
+    if (iMenuIndex_ == MENU_OPTIONS && menuIsOptionValueItem(text)) {
         txtDrawText(g, text, x, y, iTxtMenuAnchor_);
         wchar_t* name = nullptr;
         if (text == ITEM_TEXT_SOUND) {
@@ -278,7 +283,7 @@ bool GameLoop::menuIsValueItem(int pos) const
     if (iMenuIndex_ == MENU_NEW_GAME)
         return text == ITEM_TEXT_STAGE || text == ITEM_TEXT_PLAYERS || text == ITEM_TEXT_DIFFICULTY;
     if (iMenuIndex_ == MENU_OPTIONS)
-        return text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE;
+        return menuIsOptionValueItem(text);
     return false;
 }
 
@@ -360,8 +365,7 @@ void GameLoop::menuPaintItem(Graphics* g, int pos, int slotTop)
     if (pos == iMenuPos_ && menuIsValueItem(pos)) {
         if (Sprodel* arrows = menuSprite(kSpriteArrows)) {
             arrows->paintFrame(g, ARROW_LEFT, left + arrows->getFramePosX(ARROW_LEFT) + 2, middle, 0);
-            arrows->paintFrame(g, ARROW_RIGHT, left + iMaxMenuWidth - arrows->getFrameWidth(ARROW_RIGHT) +
-                                                   arrows->getFramePosX(ARROW_RIGHT) - 1, middle, 0);
+            arrows->paintFrame(g, ARROW_RIGHT, menuRightArrowLeft() + arrows->getFramePosX(ARROW_RIGHT), middle, 0);
         }
     } else if (!scoreLine && menuIcons_[iMenuIndex_][pos] != kMenuNoIcon) {
         if (Sprodel* icons = menuSprite(kSpriteMenuIcons))

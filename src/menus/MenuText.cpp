@@ -88,21 +88,8 @@ int GameLoop::menuEntryWidth(int pos)
     const int text = menuEntryText(pos);
     if (iMenuIndex_ == MENU_NEW_GAME && pos > kMenuFirstItem)
         return menuComposedTextWidth(L"%ls   %ls", menuNewGameWidestLabel(), TXT_CHALLENGE);
-    if (iMenuIndex_ == MENU_OPTIONS && text == ITEM_TEXT_SOUND)
-        return menuComposedTextWidth(L"%ls  <%ls%ls>", text, -1, TXT_OFF);
-    if (iMenuIndex_ == MENU_OPTIONS && text == ITEM_TEXT_TOUCH_MODE)
-        return menuComposedTextWidth(L"%ls   %ls", text, TXT_FOLLOW);
-    if (iMenuIndex_ == MENU_OPTIONS && text == ITEM_TEXT_LANGUAGE) {
-        wchar_t* label = txtConvertTextToString(text);
-        int widest = 0;
-        for (int i = 0; i < iTxtLanguagesUsedIndexCount; ++i) {
-            wchar_t* name = menuLanguageName(i);
-            widest = max(widest, menuComposedWidth(L"%ls %ls", label, name));
-            delete[] name;
-        }
-        delete[] label;
-        return widest;
-    }
+    if (iMenuIndex_ == MENU_OPTIONS && menuIsOptionValueItem(text))
+        return menuOptionItemWidth(text);
     if (menuIsScoreLine(pos)) {
         wchar_t* label = txtConvertTextToString(text);
         wchar_t composed[kComposedLength];
@@ -111,6 +98,45 @@ int GameLoop::menuEntryWidth(int pos)
         return txtGetStringWidth(composed);
     }
     return txtGetStringWidth(text);
+}
+
+namespace {
+// The sound item shows ON or OFF.
+constexpr int kSoundValueCount = 2;
+}
+
+bool GameLoop::menuIsOptionValueItem(int text)
+{
+    return text == ITEM_TEXT_SOUND || text == ITEM_TEXT_TOUCH_MODE || text == ITEM_TEXT_LANGUAGE;
+}
+
+int GameLoop::menuOptionValueCount(int text) const
+{
+    if (text == ITEM_TEXT_SOUND)
+        return kSoundValueCount;
+    return text == ITEM_TEXT_TOUCH_MODE ? kTouchModeCount : iTxtLanguagesUsedIndexCount;
+}
+
+wchar_t* GameLoop::menuOptionValue(int text, int k)
+{
+    if (text == ITEM_TEXT_SOUND)
+        return txtConvertTextToString(k == 0 ? TXT_ON : TXT_OFF);
+    return text == ITEM_TEXT_TOUCH_MODE ? txtConvertTextToString(TXT_FOLLOW + k) : menuLanguageName(k);
+}
+
+// An option item is as wide as its label, the gap and the widest value it can show, so that no
+// value, once stepped to, runs into its label.
+int GameLoop::menuOptionItemWidth(int text)
+{
+    wchar_t* label = txtConvertTextToString(text);
+    int widest = 0;
+    for (int k = 0; k < menuOptionValueCount(text); ++k) {
+        wchar_t* value = menuOptionValue(text, k);
+        widest = max(widest, menuComposedWidth(kOptionItemFormat, label, value));
+        delete[] value;
+    }
+    delete[] label;
+    return widest;
 }
 
 // The values of the new-game menu line up after the widest of its value labels.

@@ -131,7 +131,7 @@ def write(directory, name, data):
 
 def seed_from_packs(pack_dir, build_dir):
     """Every gzip member, the shipped sprites (description length, description, picture), their
-    pictures, and the game data element, into the corpora under build_dir."""
+    pictures, the game data element, the fonts and the text packs, into the corpora under build_dir."""
     corpus = lambda target: os.path.join(build_dir, "corpus-" + target)
     for name in sorted(os.listdir(pack_dir)):
         if name.endswith(".bar") and name != "version.bar":
@@ -146,6 +146,15 @@ def seed_from_packs(pack_dir, build_dir):
         write(corpus("fuzz_imageext"), "pack-s0-%d" % (k + 1), picture)
     for k, (element, _) in enumerate(pack_elements(os.path.join(pack_dir, "ns0.bar"))):
         write(corpus("fuzz_tables"), "pack-ns0-%d" % k, element)
+    # The character library with each font's descriptor (elements 1, 3, 5).
+    fonts = pack_elements(os.path.join(pack_dir, "fn0.bar"))
+    for k in range(1, len(fonts), 2):
+        write(corpus("fuzz_font"), "pack-fn0-%d" % k, fonts[0][0] + fonts[k][0])
+    # The language list (its length in two bytes, big-endian, then the list) with each string pack.
+    texts = pack_elements(os.path.join(pack_dir, "txts0.bar"))
+    for k in range(1, len(texts)):
+        languages = texts[0][0]
+        write(corpus("fuzz_text"), "pack-txts0-%d" % k, struct.pack(">H", len(languages)) + languages + texts[k][0])
 
 
 if __name__ == "__main__":
