@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <ostream>
@@ -311,6 +312,40 @@ TEST_F(SettingsGameTest, GameSavesAsItsValuesChange)
     }
 }
 
+// The environment of a process that runs under the given locale.
+QProcessEnvironment underLocale(const char* locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
+        env.insert(name, locale);
+    return env;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Record 0 as Qt's own settings store reads it, in a process of its own.
+struct PeerReading {
+    int exitCode, size;
+    QString datalength;
+    QByteArray data;
+};
+
+PeerReading peerRead(const QString& path)
+{
+    QProcess peer;
+    peer.start(VYRNOX_SETTINGS_PEER, {"read", path});
+    peer.waitForFinished(30000);
+    QMap<QString, QString> v;
+    for (const QString& line : QString::fromLatin1(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        v[line.section(' ', 0, 0)] = line.section(' ', 1);
+    return {peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1, v["size"].toInt(), v["datalength"],
+            QByteArray::fromHex(v["data"].toLatin1())};
+}
+
 // The runner as separate processes over one home folder, as the game is started again and again.
 class SettingsRunTest : public ::testing::Test {
 protected:
@@ -342,6 +377,17 @@ protected:
         return {v["soundOption"],         v["iLanguageIndex_"],       v["gameMaxLevel"], v["gameHighscoreEasy"],
                 v["gameHighscoreNormal"], v["gameHighscoreOriginal"], v["touchMode"]};
     }
+    // 400 frames of a game the bot plays, which must still be running at the end.
+    Values playGame(QStringList args, const char* what)
+    {
+        const QString trace = home.filePath("trace.tsv");
+        const Values v = run(args << "--start-game" << "--bot" << "1" << "--frames" << "400" << "--trace" << trace,
+                             underLocale("C"));
+        const QStringList lines = readLines(trace);
+        EXPECT_EQ(lines.size(), 401) << what;
+        EXPECT_EQ(lines.value(lines.size() - 1).section('\t', 1, 1), "60") << what << ": the game runs";
+        return v;
+    }
     QTemporaryDir home;
     SimRun last{};
 };
@@ -349,12 +395,8 @@ protected:
 TEST_F(SettingsRunTest, FirstStartUnderAnEnglishOrCLocale)
 {
     for (const char* locale : {"C", "C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8"}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LANG", locale);
-        env.insert("LC_ALL", locale);
-        env.insert("LANGUAGE", locale);
         QFile::remove(storePath());
-        EXPECT_EQ(run({"--frames", "12"}, env), kFirstStart) << locale;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale(locale)), kFirstStart) << locale;
         EXPECT_TRUE(QFile::exists(storePath())) << "the language set-up before the first menu saves the settings";
     }
 }
@@ -366,18 +408,12 @@ TEST_F(SettingsRunTest, FirstStartSpeaksTheLanguageOfTheLocaleAndTheRecordKeepsI
         const char* locale;
         int position;
     } cases[] = {{"fr_FR.UTF-8", 1}, {"es_ES.UTF-8", 2}, {"it_IT.UTF-8", 3}, {"de_DE.UTF-8", 4}, {"pt_BR.UTF-8", 0}};
-    auto under = [](const char* locale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
-            env.insert(name, locale);
-        return env;
-    };
     for (const auto& c : cases) {
         QFile::remove(storePath());
-        EXPECT_EQ(run({"--frames", "12"}, under(c.locale)).language, c.position) << c.locale;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale(c.locale)).language, c.position) << c.locale;
     }
     // Once saved, the record decides, whatever the locale.
-    EXPECT_EQ(run({"--frames", "12"}, under("fr_FR.UTF-8")).language, 0);
+    EXPECT_EQ(run({"--frames", "12"}, underLocale("fr_FR.UTF-8")).language, 0);
 }
 
 TEST_F(SettingsRunTest, SettingsAndANewHighScoreSurviveARestart)
@@ -396,12 +432,18 @@ TEST_F(SettingsRunTest, SettingsAndANewHighScoreSurviveARestart)
     EXPECT_EQ(run({"--frames", "12"}), played);
 }
 
+// Bytes no settings store would hold, the same in every run.
+QByteArray noise()
+{
+    QByteArray bytes(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& b : bytes)
+        b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+    return bytes;
+}
+
 TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
 {
-    QByteArray noise(4096, '\0');
-    uint32_t seed = 12345;
-    for (char& b : noise)
-        b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
     const struct {
         const char* what;
         QByteArray file; // written as it stands when not empty
@@ -409,7 +451,7 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
         QByteArray data;
         Values expected;
     } cases[] = {
-        {"a file of noise", noise, {}, {}, kFirstStart},
+        {"a file of noise", noise(), {}, {}, kFirstStart},
         {"a cut-off store", "[save]\nsize=1\n1\\datalength=-12\n1\\data=@ByteArray(,\\x1\\x3", {}, {}, kFirstStart},
         {"short data", {}, 1000, recordOf({1, 3, 12, 70000, 140000, 210000, 2}).left(9), {1, 3, 12, 70000 & 0xFFFF, 0, 0, 0}},
         {"fields out of range", {}, 1000, recordOf({7, 9, -3, -4, -5, -6, 99}), {0, 0, 0, 0, 0, 0, 1}},
@@ -420,12 +462,96 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
             writeStoreFile(c.file);
         else
             writeStore(c.datalength, c.data);
-        const QString trace = home.filePath("trace.tsv");
-        EXPECT_EQ(run({"--start-game", "--bot", "1", "--frames", "400", "--trace", trace}), c.expected) << c.what;
-        const QStringList lines = readLines(trace);
-        ASSERT_EQ(lines.size(), 401) << c.what;
-        EXPECT_EQ(lines.last().section('\t', 1, 1), "60") << c.what << ": the game runs";
+        EXPECT_EQ(playGame({}, c.what), c.expected) << c.what;
     }
+}
+
+// QVariants in QDataStream's form, as QSettings writes what it cannot write as text, that claim
+// 2^31 - 1 entries: Qt's reader makes room for all of them before it reads the first.
+const QByteArray kListBomb = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";       // a QVariantList
+const QByteArray kStringListBomb = "@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"; // a QStringList
+
+TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurvives)
+{
+    const Values stored{1, 3, 6, 70000, 140000, 210000, 2};
+    writeStore(1000, recordOf(stored));
+    const QByteArray good = fileBytes(storePath());
+    ASSERT_TRUE(good.startsWith("[save]\n1\\data=\"@ByteArray(,\\x1\\x3\\x6\\0")) << good.left(40).toStdString();
+    ASSERT_TRUE(good.endsWith("\n1\\datalength=1000\nsize=1\n"));
+    auto with = [&](const QByteArray& line, const QByteArray& replacement) {
+        QByteArray file = good;
+        const int at = file.indexOf(line);
+        EXPECT_GE(at, 0) << line.toStdString();
+        return file.replace(at, file.indexOf('\n', at) - at, replacement);
+    };
+    const int dataEnd = good.indexOf("\n1\\datalength");
+    // The first game starts at stage 9, which saves at once with 8 as the highest stage reached.
+    auto played = [](Values v) {
+        v.maxLevel = std::max(v.maxLevel, 8);
+        return v;
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+        Values expected;
+    } cases[] = {
+        {"a list bomb as the length", with("1\\datalength=", "1\\datalength=" + kListBomb), played(stored)},
+        {"a list bomb as the size", with("size=", "size=" + kListBomb), played(stored)},
+        {"a list bomb as the data", with("1\\data=", "1\\data=" + kListBomb), played(kFirstStart)},
+        {"a list bomb in a second record", with("size=", "2\\data=" + kListBomb + "\nsize=2"), played(stored)},
+        {"a string-list bomb in a section of its own", good + "\n[General]\nscores=" + kStringListBomb + "\n",
+         played(stored)},
+        {"a length of 2^32", with("1\\datalength=", "1\\datalength=4294967296"), played(stored)},
+        {"a length of 2^32 + 1", with("1\\datalength=", "1\\datalength=4294967297"), played(stored)},
+        {"a length of -2^32", with("1\\datalength=", "1\\datalength=-4294967296"), played(stored)},
+        {"a length of -1", with("1\\datalength=", "1\\datalength=-1"), played(stored)},
+        {"a length past 64 bits", with("1\\datalength=", "1\\datalength=36893488147419103232"), played(stored)},
+        {"a size of 2^32", with("size=", "size=4294967296"), played(stored)},
+        {"a size of -1", with("size=", "size=-1"), played(stored)},
+        {"a length in words", with("1\\datalength=", "1\\datalength=many"), played(stored)},
+        {"a length as a list", with("1\\datalength=", "1\\datalength=1000, 1000"), played(stored)},
+        {"a length as a byte array", with("1\\datalength=", "1\\datalength=@ByteArray(1000)"), played(stored)},
+        {"the data as text", with("1\\data=", "1\\data=scores"), played(kFirstStart)},
+        {"the data as a rectangle", with("1\\data=", "1\\data=@Rect(1 2 3 4)"), played(kFirstStart)},
+        {"cut inside the data", good.left(dataEnd - 100), played(stored)},
+        {"cut after three bytes of the data", good.left(good.indexOf("\\x3") + 3), played({1, 3, 0, 0, 0, 0, 0})},
+        {"cut inside the length", good.left(dataEnd + 9), played(stored)},
+        {"cut before the size", good.left(good.indexOf("size=")), played(stored)},
+        {"binary garbage", noise(), played(kFirstStart)},
+        {"garbage after the store", good + noise(), played(stored)},
+        {"another format", "{\"save\": [{\"datalength\": 1000, \"data\": \"LAEDBgAAAA==\"}]}\n", played(kFirstStart)},
+    };
+    const QString kept = storePath() + ".damaged";
+    for (const auto& c : cases) {
+        writeStoreFile(c.file);
+        {
+            QFile older(kept);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("a copy kept from an older damage");
+        }
+        const Values first = playGame({"--stage", "9"}, c.what);
+        EXPECT_EQ(first, c.expected) << c.what;
+        EXPECT_TRUE(last.errors.contains("kept as " + kept)) << c.what << ": " << last.errors.toStdString();
+        EXPECT_EQ(fileBytes(kept), c.file) << c.what << ": the damaged file is kept as it was";
+        // Written anew, the store is one Qt reads as it always did, and the next start finds it intact.
+        const PeerReading peer = peerRead(storePath());
+        EXPECT_EQ(peer.exitCode, 0) << c.what;
+        EXPECT_EQ(peer.size, 1) << c.what;
+        EXPECT_EQ(peer.datalength, "1000") << c.what;
+        EXPECT_EQ(peer.data, recordOf(first)) << c.what;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale("C")), first) << c.what;
+        EXPECT_FALSE(last.errors.contains("damaged")) << c.what << ": " << last.errors.toStdString();
+        EXPECT_EQ(fileBytes(kept), c.file) << c.what << ": an intact store is not kept aside";
+    }
+}
+
+TEST_F(SettingsRunTest, AnIntactStoreIsWrittenOverWithoutACopy)
+{
+    const Values stored{0, 4, 6, 1, 2, 3, 0};
+    writeStore(1000, recordOf(stored));
+    EXPECT_EQ(playGame({"--stage", "9"}, "an intact store"), (Values{0, 4, 8, 1, 2, 3, 0}));
+    EXPECT_FALSE(last.errors.contains("damaged")) << last.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(storePath() + ".damaged"));
 }
 
 TEST_F(SettingsRunTest, DamagedStoreIsWrittenAnewWithTheRecord)
