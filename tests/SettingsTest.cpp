@@ -1,16 +1,19 @@
 // The settings record and its store: the record's bytes, damaged records, first start, and restarts of the runner.
 #include "GameFixture.h"
+#include "SettingsPeer.h"
 #include "SimProcess.h"
 #include "resources/ByteArrayStream.h"
 #include <QDir>
 #include <QMap>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,18 +59,6 @@ QByteArray recordOf(const Values& v, int marker = 44, int size = 1000)
     return r;
 }
 
-// Writes record 0 into a settings store as the game's store keeps it, with any length and data.
-void writeRecord(QSettings& store, const QVariant& datalength, const QByteArray& data)
-{
-    store.clear();
-    store.beginWriteArray("save");
-    store.setArrayIndex(0);
-    store.setValue("datalength", datalength);
-    store.setValue("data", data);
-    store.endArray();
-    store.sync();
-}
-
 class SettingsTest : public AppFixture {
 protected:
     Values current() const
@@ -96,7 +87,11 @@ protected:
         EXPECT_EQ(app->isSoundActive(), app->soundOption == 1);
         return current();
     }
-    static QByteArray storedData() { return QSettings("Orbek", "Vyrnox").value("save/1/data").toByteArray(); }
+    static QByteArray storedData() { return peerRead(storeFilePath()).data; }
+    static void writeRecord(const QVariant& datalength, const QByteArray& data)
+    {
+        writeStoreFile(storeFilePath(), qtStoreFile(data, datalength));
+    }
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults)
@@ -117,10 +112,10 @@ TEST_F(SettingsTest, RecordIsLaidOutAsItsTableAndReadBack)
     set(v);
     app->saveSettings();
     EXPECT_EQ(app->eLastSaveError, GameLoop::NO_ERROR_SAVE);
-    QSettings store("Orbek", "Vyrnox");
-    EXPECT_EQ(store.value("save/size").toInt(), 1);
-    EXPECT_EQ(store.value("save/1/datalength").toInt(), 1000);
-    EXPECT_EQ(storedData(), recordOf(v)); // 1000 bytes, zero after byte 22
+    const PeerReading stored = peerRead(storeFilePath());
+    EXPECT_EQ(stored.size, 1);
+    EXPECT_EQ(stored.datalength, "1000");
+    EXPECT_EQ(stored.data, recordOf(v)); // 1000 bytes, zero after byte 22
     set(kFirstStart);
     EXPECT_EQ(load(), v);
 }
@@ -154,8 +149,9 @@ TEST_F(SettingsTest, SavingTwiceReplaces)
     app->saveSettings();
     set(second);
     app->saveSettings();
-    EXPECT_EQ(QSettings("Orbek", "Vyrnox").value("save/size").toInt(), 1);
-    EXPECT_EQ(storedData(), recordOf(second));
+    const PeerReading stored = peerRead(storeFilePath());
+    EXPECT_EQ(stored.size, 1);
+    EXPECT_EQ(stored.data, recordOf(second));
     EXPECT_EQ(load(), second);
 }
 
@@ -210,9 +206,8 @@ TEST_F(SettingsTest, DamagedRecordsGiveSaneValues)
          with([](Values& v) { v.easy = v.normal = v.original = 0; })},
         {"every field out of range", 1000, recordOf({7, 9, -3, -4, -5, -6, 99}), {0, 0, 0, 0, 0, 0, 1}},
     };
-    QSettings store("Orbek", "Vyrnox");
     for (const auto& c : cases) {
-        writeRecord(store, c.datalength, c.data);
+        writeRecord(c.datalength, c.data);
         EXPECT_EQ(load(), c.expected) << c.what;
     }
 }
@@ -226,7 +221,7 @@ TEST_F(SettingsTest, RecordStoreKeepsToItsOneRecord)
         EXPECT_EQ(app->savLoadRMS(id), nullptr) << id;
         EXPECT_EQ(app->eLastSaveError, GameLoop::RECORD_OUT_OF_BOUNDS);
     }
-    EXPECT_FALSE(QSettings("Orbek", "Vyrnox").contains("save/size"));
+    EXPECT_FALSE(QFile::exists(storeFilePath()));
     record.write(44);
     EXPECT_EQ(app->savSaveRMS(0, &record), 1);
     const std::unique_ptr<ByteArrayStream> back(app->savLoadRMS(0));
@@ -249,10 +244,9 @@ TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
         {-1, 1500, 1000, 1000},   {INT_MIN, 5, 1000, 5},  {1001, 1500, 1000, 1000}, {INT_MAX, 1500, 1000, 1000},
         {"x", 1500, 1000, 1000},  {QVariant(), 0, 1000, 0},
     };
-    QSettings store("Orbek", "Vyrnox");
     for (const auto& c : cases) {
         const QString what = c.datalength.toString() + " with " + QString::number(c.stored) + " bytes stored";
-        writeRecord(store, c.datalength, data.left(c.stored));
+        writeRecord(c.datalength, data.left(c.stored));
         const std::unique_ptr<ByteArrayStream> record(app->savLoadRMS(0));
         ASSERT_TRUE(record) << what.toStdString();
         ASSERT_EQ(record->capacity(), c.capacity) << what.toStdString();
@@ -262,10 +256,62 @@ TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
     }
 }
 
+// Records whose bytes try every escape of Qt's INI store: every byte value, every byte before a
+// digit or a hex letter (which must not join a "\x" or "\0" escape before it), and the characters
+// that are escaped or make the value quoted.
+std::vector<std::pair<const char*, QByteArray>> escapeRecords()
+{
+    auto everyByte = [](auto withByte) {
+        QByteArray r;
+        for (int b = 0; b < 256; ++b)
+            r += withByte(static_cast<char>(b));
+        return r;
+    };
+    auto before = [&](char next) { return everyByte([next](char b) { return QByteArray(1, b) + next; }); };
+    const QByteArray up = everyByte([](char b) { return QByteArray(1, b); });
+    QByteArray down = up;
+    std::reverse(down.begin(), down.end());
+    return {
+        {"every byte value, up and down", up + down},
+        {"every byte before a digit", before('7')},
+        {"every byte before a lower-case hex letter", before('c')},
+        {"every byte before an upper-case hex letter", before('F')},
+        {"every byte before a letter past F", before('g')},
+        {"quotes, backslashes and the characters that quote", " \"\\;,=()@ByteArray(\"?'\\ "},
+        {"nothing that quotes", "@plain)text?'\x01\x7f"},
+        {"a settings record", recordOf({1, 3, 12, 70000, 140000, 210000, 2})},
+    };
+}
+
+TEST_F(SettingsTest, StoreFilesAreQtsOwnByteForByte)
+{
+    for (const auto& [what, bytes] : escapeRecords()) {
+        // Written by Qt's store, as every earlier version of the game wrote it: the record loads as it was.
+        const QByteArray qtFile = qtStoreFile(bytes);
+        ASSERT_FALSE(qtFile.isEmpty()) << what;
+        writeStoreFile(storeFilePath(), qtFile);
+        const std::unique_ptr<ByteArrayStream> loaded(app->savLoadRMS(0));
+        ASSERT_TRUE(loaded) << what;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(loaded->buffer()), loaded->capacity()), bytes) << what;
+        // Written by the game: the very file Qt's store writes, and Qt's store reads it back.
+        ASSERT_TRUE(QFile::remove(storeFilePath()));
+        ByteArrayStream record(bytes.size());
+        std::memcpy(record.buffer(), bytes.constData(), static_cast<size_t>(bytes.size()));
+        EXPECT_EQ(app->savSaveRMS(0, &record), 1) << what;
+        EXPECT_EQ(fileBytes(storeFilePath()), qtFile) << what;
+        const PeerReading back = peerRead(storeFilePath());
+        EXPECT_EQ(back.exitCode, 0) << what;
+        EXPECT_EQ(back.size, 1) << what;
+        EXPECT_EQ(back.datalength, QString::number(bytes.size())) << what;
+        EXPECT_EQ(back.data, bytes) << what;
+    }
+    EXPECT_FALSE(QFile::exists(storeFilePath() + ".damaged")) << "files of Qt's store are not damaged";
+}
+
 // Record 0 as stored, read back at the offsets of its documented layout.
 Values storedValues()
 {
-    const QByteArray r = QSettings("Orbek", "Vyrnox").value("save/1/data").toByteArray();
+    const QByteArray r = peerRead(storeFilePath()).data;
     auto at8 = [&](int at) { return at < r.size() ? static_cast<int>(static_cast<uint8_t>(r[at])) : 0; };
     auto at32 = [&](int at) {
         uint32_t v = 0;
@@ -303,10 +349,10 @@ TEST_F(SettingsGameTest, GameSavesAsItsValuesChange)
          {0, 0, 0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
-        QSettings("Orbek", "Vyrnox").clear();
+        QFile::remove(storeFilePath());
         app->gameMaxLevel = app->gameHighscoreEasy = app->gameHighscoreNormal = app->gameHighscoreOriginal = 0;
         ASSERT_NO_FATAL_FAILURE(startGame(c.firstStage, c.difficulty, true));
-        EXPECT_FALSE(QSettings("Orbek", "Vyrnox").contains("save/size")) << c.what << ": saved before the change";
+        EXPECT_FALSE(QFile::exists(storeFilePath())) << c.what << ": saved before the change";
         c.play(app);
         EXPECT_EQ(storedValues(), c.stored) << c.what;
     }
@@ -321,47 +367,13 @@ QProcessEnvironment underLocale(const char* locale)
     return env;
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Record 0 as Qt's own settings store reads it, in a process of its own.
-struct PeerReading {
-    int exitCode, size;
-    QString datalength;
-    QByteArray data;
-};
-
-PeerReading peerRead(const QString& path)
-{
-    QProcess peer;
-    peer.start(VYRNOX_SETTINGS_PEER, {"read", path});
-    peer.waitForFinished(30000);
-    QMap<QString, QString> v;
-    for (const QString& line : QString::fromLatin1(peer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
-        v[line.section(' ', 0, 0)] = line.section(' ', 1);
-    return {peer.exitStatus() == QProcess::NormalExit ? peer.exitCode() : -1, v["size"].toInt(), v["datalength"],
-            QByteArray::fromHex(v["data"].toLatin1())};
-}
-
 // The runner as separate processes over one home folder, as the game is started again and again.
 class SettingsRunTest : public ::testing::Test {
 protected:
     QString storePath() const { return home.path() + "/.config/Orbek/Vyrnox.conf"; }
     void writeStore(const QVariant& datalength, const QByteArray& data)
     {
-        QSettings store(storePath(), QSettings::IniFormat);
-        writeRecord(store, datalength, data);
-        ASSERT_EQ(store.status(), QSettings::NoError);
-    }
-    void writeStoreFile(const QByteArray& bytes)
-    {
-        ASSERT_TRUE(QDir().mkpath(home.path() + "/.config/Orbek"));
-        QFile file(storePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        writeStoreFile(storePath(), qtStoreFile(data, datalength));
     }
     // Runs the runner in the shared home and returns the settings it held after the last frame.
     Values run(QStringList args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
@@ -459,7 +471,7 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
     };
     for (const auto& c : cases) {
         if (!c.file.isEmpty())
-            writeStoreFile(c.file);
+            writeStoreFile(storePath(), c.file);
         else
             writeStore(c.datalength, c.data);
         EXPECT_EQ(playGame({}, c.what), c.expected) << c.what;
@@ -523,7 +535,7 @@ TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurviv
     };
     const QString kept = storePath() + ".damaged";
     for (const auto& c : cases) {
-        writeStoreFile(c.file);
+        writeStoreFile(storePath(), c.file);
         {
             QFile older(kept);
             ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -556,7 +568,7 @@ TEST_F(SettingsRunTest, AnIntactStoreIsWrittenOverWithoutACopy)
 
 TEST_F(SettingsRunTest, DamagedStoreIsWrittenAnewWithTheRecord)
 {
-    writeStoreFile("[save\nsize=@ByteArray(\x1\n\xff\xfe garbage");
+    writeStoreFile(storePath(), "[save\nsize=@ByteArray(\x1\n\xff\xfe garbage");
     EXPECT_EQ(run({"--start-game", "--stage", "3", "--frames", "30"}).maxLevel, 2);
     EXPECT_TRUE(last.errors.contains("settings store is damaged")) << last.errors.toStdString();
     EXPECT_FALSE(last.errors.contains("could not be written")) << last.errors.toStdString();
