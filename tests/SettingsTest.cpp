@@ -490,11 +490,12 @@ TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurviv
     const QByteArray good = fileBytes(storePath());
     ASSERT_TRUE(good.startsWith("[save]\n1\\data=\"@ByteArray(,\\x1\\x3\\x6\\0")) << good.left(40).toStdString();
     ASSERT_TRUE(good.endsWith("\n1\\datalength=1000\nsize=1\n"));
-    auto with = [&](const QByteArray& line, const QByteArray& replacement) {
+    // The store with the value of one key replaced.
+    auto with = [&](const QByteArray& key, const QByteArray& value) {
         QByteArray file = good;
-        const int at = file.indexOf(line);
-        EXPECT_GE(at, 0) << line.toStdString();
-        return file.replace(at, file.indexOf('\n', at) - at, replacement);
+        const int at = file.indexOf("\n" + key + "=") + key.size() + 2;
+        EXPECT_GT(at, key.size() + 1) << key.toStdString();
+        return file.replace(at, file.indexOf('\n', at) - at, value);
     };
     const int dataEnd = good.indexOf("\n1\\datalength");
     // The first game starts at stage 9, which saves at once with 8 as the highest stage reached.
@@ -507,24 +508,24 @@ TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurviv
         QByteArray file;
         Values expected;
     } cases[] = {
-        {"a list bomb as the length", with("1\\datalength=", "1\\datalength=" + kListBomb), played(stored)},
-        {"a list bomb as the size", with("size=", "size=" + kListBomb), played(stored)},
-        {"a list bomb as the data", with("1\\data=", "1\\data=" + kListBomb), played(kFirstStart)},
-        {"a list bomb in a second record", with("size=", "2\\data=" + kListBomb + "\nsize=2"), played(stored)},
+        {"a list bomb as the length", with("1\\datalength", kListBomb), played(stored)},
+        {"a list bomb as the size", with("size", kListBomb), played(stored)},
+        {"a list bomb as the data", with("1\\data", kListBomb), played(kFirstStart)},
+        {"a list bomb in a second record", with("size", "2\n2\\data=" + kListBomb), played(stored)},
         {"a string-list bomb in a section of its own", good + "\n[General]\nscores=" + kStringListBomb + "\n",
          played(stored)},
-        {"a length of 2^32", with("1\\datalength=", "1\\datalength=4294967296"), played(stored)},
-        {"a length of 2^32 + 1", with("1\\datalength=", "1\\datalength=4294967297"), played(stored)},
-        {"a length of -2^32", with("1\\datalength=", "1\\datalength=-4294967296"), played(stored)},
-        {"a length of -1", with("1\\datalength=", "1\\datalength=-1"), played(stored)},
-        {"a length past 64 bits", with("1\\datalength=", "1\\datalength=36893488147419103232"), played(stored)},
-        {"a size of 2^32", with("size=", "size=4294967296"), played(stored)},
-        {"a size of -1", with("size=", "size=-1"), played(stored)},
-        {"a length in words", with("1\\datalength=", "1\\datalength=many"), played(stored)},
-        {"a length as a list", with("1\\datalength=", "1\\datalength=1000, 1000"), played(stored)},
-        {"a length as a byte array", with("1\\datalength=", "1\\datalength=@ByteArray(1000)"), played(stored)},
-        {"the data as text", with("1\\data=", "1\\data=scores"), played(kFirstStart)},
-        {"the data as a rectangle", with("1\\data=", "1\\data=@Rect(1 2 3 4)"), played(kFirstStart)},
+        {"a length of 2^32", with("1\\datalength", "4294967296"), played(stored)},
+        {"a length of 2^32 + 1", with("1\\datalength", "4294967297"), played(stored)},
+        {"a length of -2^32", with("1\\datalength", "-4294967296"), played(stored)},
+        {"a length of -1", with("1\\datalength", "-1"), played(stored)},
+        {"a length past 64 bits", with("1\\datalength", "36893488147419103232"), played(stored)},
+        {"a size of 2^32", with("size", "4294967296"), played(stored)},
+        {"a size of -1", with("size", "-1"), played(stored)},
+        {"a length in words", with("1\\datalength", "many"), played(stored)},
+        {"a length as a list", with("1\\datalength", "1000, 1000"), played(stored)},
+        {"a length as a byte array", with("1\\datalength", "@ByteArray(1000)"), played(stored)},
+        {"the data as text", with("1\\data", "scores"), played(kFirstStart)},
+        {"the data as a rectangle", with("1\\data", "@Rect(1 2 3 4)"), played(kFirstStart)},
         {"cut inside the data", good.left(dataEnd - 100), played(stored)},
         {"cut after three bytes of the data", good.left(good.indexOf("\\x3") + 3), played({1, 3, 0, 0, 0, 0, 0})},
         {"cut inside the length", good.left(dataEnd + 9), played(stored)},
