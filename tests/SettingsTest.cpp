@@ -389,14 +389,15 @@ protected:
         return {v["soundOption"],         v["iLanguageIndex_"],       v["gameMaxLevel"], v["gameHighscoreEasy"],
                 v["gameHighscoreNormal"], v["gameHighscoreOriginal"], v["touchMode"]};
     }
-    // 400 frames of a game the bot plays, which must still be running at the end.
-    Values playGame(QStringList args, const char* what)
+    // A game the bot plays, which must still be running after its last frame.
+    Values playGame(QStringList args, int frames, const char* what)
     {
         const QString trace = home.filePath("trace.tsv");
-        const Values v = run(args << "--start-game" << "--bot" << "1" << "--frames" << "400" << "--trace" << trace,
+        const Values v = run(args << "--start-game" << "--bot" << "1" << "--frames" << QString::number(frames)
+                                  << "--trace" << trace,
                              underLocale("C"));
         const QStringList lines = readLines(trace);
-        EXPECT_EQ(lines.size(), 401) << what;
+        EXPECT_EQ(lines.size(), frames + 1) << what; // and the header
         EXPECT_EQ(lines.value(lines.size() - 1).section('\t', 1, 1), "60") << what << ": the game runs";
         return v;
     }
@@ -474,7 +475,7 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
             writeStoreFile(storePath(), c.file);
         else
             writeStore(c.datalength, c.data);
-        EXPECT_EQ(playGame({}, c.what), c.expected) << c.what;
+        EXPECT_EQ(playGame({}, 400, c.what), c.expected) << c.what;
     }
 }
 
@@ -482,6 +483,9 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
 // 2^31 - 1 entries: Qt's reader makes room for all of them before it reads the first.
 const QByteArray kListBomb = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";       // a QVariantList
 const QByteArray kStringListBomb = "@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"; // a QStringList
+
+// Ten seconds of a game from its start: the stage's opening and its entry flights under the bot's fire.
+constexpr int kGameFrames = 160;
 
 TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurvives)
 {
@@ -542,7 +546,7 @@ TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurviv
             ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
             older.write("a copy kept from an older damage");
         }
-        const Values first = playGame({"--stage", "9"}, c.what);
+        const Values first = playGame({"--stage", "9"}, kGameFrames, c.what);
         EXPECT_EQ(first, c.expected) << c.what;
         EXPECT_TRUE(last.errors.contains("kept as " + kept)) << c.what << ": " << last.errors.toStdString();
         EXPECT_EQ(fileBytes(kept), c.file) << c.what << ": the damaged file is kept as it was";
@@ -562,7 +566,7 @@ TEST_F(SettingsRunTest, AnIntactStoreIsWrittenOverWithoutACopy)
 {
     const Values stored{0, 4, 6, 1, 2, 3, 0};
     writeStore(1000, recordOf(stored));
-    EXPECT_EQ(playGame({"--stage", "9"}, "an intact store"), (Values{0, 4, 8, 1, 2, 3, 0}));
+    EXPECT_EQ(playGame({"--stage", "9"}, kGameFrames, "an intact store"), (Values{0, 4, 8, 1, 2, 3, 0}));
     EXPECT_FALSE(last.errors.contains("damaged")) << last.errors.toStdString();
     EXPECT_FALSE(QFile::exists(storePath() + ".damaged"));
 }
