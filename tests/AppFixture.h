@@ -4,9 +4,19 @@
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
 #include "shell/Clock.h"
+#include "persistence/StoreFile.h"
 #include "shell/GameLoop.h"
+#include "shell/Platform.h"
+#include <QFile>
 #include <QSettings>
 #include <gtest/gtest.h>
+
+// The settings store's file, where the game's record store keeps it.
+inline QString storeFilePath()
+{
+    return QSettings(storeFormat(), QSettings::UserScope, Platform::kOrganizationName, Platform::kApplicationName)
+        .fileName();
+}
 
 class AppFixture : public ::testing::Test {
 protected:
@@ -14,7 +24,7 @@ protected:
     {
         appClockUseFixed(1000);
         // Every test starts as a first start, whatever the tests before it saved.
-        QSettings("Orbek", "Vyrnox").clear();
+        QFile::remove(storeFilePath());
         g_pGameLoop = new GameLoop(480, 800);
         app = g_pGameLoop;
         app->initAppData();

@@ -1,15 +1,19 @@
 // The settings record and its store: the record's bytes, damaged records, first start, and restarts of the runner.
 #include "GameFixture.h"
+#include "SettingsPeer.h"
 #include "SimProcess.h"
 #include "resources/ByteArrayStream.h"
 #include <QDir>
 #include <QMap>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,18 +59,6 @@ QByteArray recordOf(const Values& v, int marker = 44, int size = 1000)
     return r;
 }
 
-// Writes record 0 into a settings store as the game's store keeps it, with any length and data.
-void writeRecord(QSettings& store, const QVariant& datalength, const QByteArray& data)
-{
-    store.clear();
-    store.beginWriteArray("save");
-    store.setArrayIndex(0);
-    store.setValue("datalength", datalength);
-    store.setValue("data", data);
-    store.endArray();
-    store.sync();
-}
-
 class SettingsTest : public AppFixture {
 protected:
     Values current() const
@@ -95,7 +87,11 @@ protected:
         EXPECT_EQ(app->isSoundActive(), app->soundOption == 1);
         return current();
     }
-    static QByteArray storedData() { return QSettings("Orbek", "Vyrnox").value("save/1/data").toByteArray(); }
+    static QByteArray storedData() { return peerRead(storeFilePath()).data; }
+    static void writeRecord(const QVariant& datalength, const QByteArray& data)
+    {
+        writeStoreFile(storeFilePath(), qtStoreFile(data, datalength));
+    }
 };
 
 TEST_F(SettingsTest, FirstStartGivesTheDefaults)
@@ -116,10 +112,10 @@ TEST_F(SettingsTest, RecordIsLaidOutAsItsTableAndReadBack)
     set(v);
     app->saveSettings();
     EXPECT_EQ(app->eLastSaveError, GameLoop::NO_ERROR_SAVE);
-    QSettings store("Orbek", "Vyrnox");
-    EXPECT_EQ(store.value("save/size").toInt(), 1);
-    EXPECT_EQ(store.value("save/1/datalength").toInt(), 1000);
-    EXPECT_EQ(storedData(), recordOf(v)); // 1000 bytes, zero after byte 22
+    const PeerReading stored = peerRead(storeFilePath());
+    EXPECT_EQ(stored.size, 1);
+    EXPECT_EQ(stored.datalength, "1000");
+    EXPECT_EQ(stored.data, recordOf(v)); // 1000 bytes, zero after byte 22
     set(kFirstStart);
     EXPECT_EQ(load(), v);
 }
@@ -153,8 +149,9 @@ TEST_F(SettingsTest, SavingTwiceReplaces)
     app->saveSettings();
     set(second);
     app->saveSettings();
-    EXPECT_EQ(QSettings("Orbek", "Vyrnox").value("save/size").toInt(), 1);
-    EXPECT_EQ(storedData(), recordOf(second));
+    const PeerReading stored = peerRead(storeFilePath());
+    EXPECT_EQ(stored.size, 1);
+    EXPECT_EQ(stored.data, recordOf(second));
     EXPECT_EQ(load(), second);
 }
 
@@ -209,9 +206,8 @@ TEST_F(SettingsTest, DamagedRecordsGiveSaneValues)
          with([](Values& v) { v.easy = v.normal = v.original = 0; })},
         {"every field out of range", 1000, recordOf({7, 9, -3, -4, -5, -6, 99}), {0, 0, 0, 0, 0, 0, 1}},
     };
-    QSettings store("Orbek", "Vyrnox");
     for (const auto& c : cases) {
-        writeRecord(store, c.datalength, c.data);
+        writeRecord(c.datalength, c.data);
         EXPECT_EQ(load(), c.expected) << c.what;
     }
 }
@@ -225,7 +221,7 @@ TEST_F(SettingsTest, RecordStoreKeepsToItsOneRecord)
         EXPECT_EQ(app->savLoadRMS(id), nullptr) << id;
         EXPECT_EQ(app->eLastSaveError, GameLoop::RECORD_OUT_OF_BOUNDS);
     }
-    EXPECT_FALSE(QSettings("Orbek", "Vyrnox").contains("save/size"));
+    EXPECT_FALSE(QFile::exists(storeFilePath()));
     record.write(44);
     EXPECT_EQ(app->savSaveRMS(0, &record), 1);
     const std::unique_ptr<ByteArrayStream> back(app->savLoadRMS(0));
@@ -248,10 +244,9 @@ TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
         {-1, 1500, 1000, 1000},   {INT_MIN, 5, 1000, 5},  {1001, 1500, 1000, 1000}, {INT_MAX, 1500, 1000, 1000},
         {"x", 1500, 1000, 1000},  {QVariant(), 0, 1000, 0},
     };
-    QSettings store("Orbek", "Vyrnox");
     for (const auto& c : cases) {
         const QString what = c.datalength.toString() + " with " + QString::number(c.stored) + " bytes stored";
-        writeRecord(store, c.datalength, data.left(c.stored));
+        writeRecord(c.datalength, data.left(c.stored));
         const std::unique_ptr<ByteArrayStream> record(app->savLoadRMS(0));
         ASSERT_TRUE(record) << what.toStdString();
         ASSERT_EQ(record->capacity(), c.capacity) << what.toStdString();
@@ -261,10 +256,62 @@ TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
     }
 }
 
+// Records whose bytes try every escape of Qt's INI store: every byte value, every byte before a
+// digit or a hex letter (which must not join a "\x" or "\0" escape before it), and the characters
+// that are escaped or make the value quoted.
+std::vector<std::pair<const char*, QByteArray>> escapeRecords()
+{
+    auto everyByte = [](auto withByte) {
+        QByteArray r;
+        for (int b = 0; b < 256; ++b)
+            r += withByte(static_cast<char>(b));
+        return r;
+    };
+    auto before = [&](char next) { return everyByte([next](char b) { return QByteArray(1, b) + next; }); };
+    const QByteArray up = everyByte([](char b) { return QByteArray(1, b); });
+    QByteArray down = up;
+    std::reverse(down.begin(), down.end());
+    return {
+        {"every byte value, up and down", up + down},
+        {"every byte before a digit", before('7')},
+        {"every byte before a lower-case hex letter", before('c')},
+        {"every byte before an upper-case hex letter", before('F')},
+        {"every byte before a letter past F", before('g')},
+        {"quotes, backslashes and the characters that quote", " \"\\;,=()@ByteArray(\"?'\\ "},
+        {"nothing that quotes", "@plain)text?'\x01\x7f"},
+        {"a settings record", recordOf({1, 3, 12, 70000, 140000, 210000, 2})},
+    };
+}
+
+TEST_F(SettingsTest, StoreFilesAreQtsOwnByteForByte)
+{
+    for (const auto& [what, bytes] : escapeRecords()) {
+        // Written by Qt's store, as every earlier version of the game wrote it: the record loads as it was.
+        const QByteArray qtFile = qtStoreFile(bytes);
+        ASSERT_FALSE(qtFile.isEmpty()) << what;
+        writeStoreFile(storeFilePath(), qtFile);
+        const std::unique_ptr<ByteArrayStream> loaded(app->savLoadRMS(0));
+        ASSERT_TRUE(loaded) << what;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(loaded->buffer()), loaded->capacity()), bytes) << what;
+        // Written by the game: the very file Qt's store writes, and Qt's store reads it back.
+        ASSERT_TRUE(QFile::remove(storeFilePath()));
+        ByteArrayStream record(bytes.size());
+        std::memcpy(record.buffer(), bytes.constData(), static_cast<size_t>(bytes.size()));
+        EXPECT_EQ(app->savSaveRMS(0, &record), 1) << what;
+        EXPECT_EQ(fileBytes(storeFilePath()), qtFile) << what;
+        const PeerReading back = peerRead(storeFilePath());
+        EXPECT_EQ(back.exitCode, 0) << what;
+        EXPECT_EQ(back.size, 1) << what;
+        EXPECT_EQ(back.datalength, QString::number(bytes.size())) << what;
+        EXPECT_EQ(back.data, bytes) << what;
+    }
+    EXPECT_FALSE(QFile::exists(storeFilePath() + ".damaged")) << "files of Qt's store are not damaged";
+}
+
 // Record 0 as stored, read back at the offsets of its documented layout.
 Values storedValues()
 {
-    const QByteArray r = QSettings("Orbek", "Vyrnox").value("save/1/data").toByteArray();
+    const QByteArray r = peerRead(storeFilePath()).data;
     auto at8 = [&](int at) { return at < r.size() ? static_cast<int>(static_cast<uint8_t>(r[at])) : 0; };
     auto at32 = [&](int at) {
         uint32_t v = 0;
@@ -302,13 +349,22 @@ TEST_F(SettingsGameTest, GameSavesAsItsValuesChange)
          {0, 0, 0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
-        QSettings("Orbek", "Vyrnox").clear();
+        QFile::remove(storeFilePath());
         app->gameMaxLevel = app->gameHighscoreEasy = app->gameHighscoreNormal = app->gameHighscoreOriginal = 0;
         ASSERT_NO_FATAL_FAILURE(startGame(c.firstStage, c.difficulty, true));
-        EXPECT_FALSE(QSettings("Orbek", "Vyrnox").contains("save/size")) << c.what << ": saved before the change";
+        EXPECT_FALSE(QFile::exists(storeFilePath())) << c.what << ": saved before the change";
         c.play(app);
         EXPECT_EQ(storedValues(), c.stored) << c.what;
     }
+}
+
+// The environment of a process that runs under the given locale.
+QProcessEnvironment underLocale(const char* locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
+        env.insert(name, locale);
+    return env;
 }
 
 // The runner as separate processes over one home folder, as the game is started again and again.
@@ -317,16 +373,7 @@ protected:
     QString storePath() const { return home.path() + "/.config/Orbek/Vyrnox.conf"; }
     void writeStore(const QVariant& datalength, const QByteArray& data)
     {
-        QSettings store(storePath(), QSettings::IniFormat);
-        writeRecord(store, datalength, data);
-        ASSERT_EQ(store.status(), QSettings::NoError);
-    }
-    void writeStoreFile(const QByteArray& bytes)
-    {
-        ASSERT_TRUE(QDir().mkpath(home.path() + "/.config/Orbek"));
-        QFile file(storePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
+        writeStoreFile(storePath(), qtStoreFile(data, datalength));
     }
     // Runs the runner in the shared home and returns the settings it held after the last frame.
     Values run(QStringList args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
@@ -342,6 +389,18 @@ protected:
         return {v["soundOption"],         v["iLanguageIndex_"],       v["gameMaxLevel"], v["gameHighscoreEasy"],
                 v["gameHighscoreNormal"], v["gameHighscoreOriginal"], v["touchMode"]};
     }
+    // A game the bot plays, which must still be running after its last frame.
+    Values playGame(QStringList args, int frames, const char* what)
+    {
+        const QString trace = home.filePath("trace.tsv");
+        const Values v = run(args << "--start-game" << "--bot" << "1" << "--frames" << QString::number(frames)
+                                  << "--trace" << trace,
+                             underLocale("C"));
+        const QStringList lines = readLines(trace);
+        EXPECT_EQ(lines.size(), frames + 1) << what; // and the header
+        EXPECT_EQ(lines.value(lines.size() - 1).section('\t', 1, 1), "60") << what << ": the game runs";
+        return v;
+    }
     QTemporaryDir home;
     SimRun last{};
 };
@@ -349,12 +408,8 @@ protected:
 TEST_F(SettingsRunTest, FirstStartUnderAnEnglishOrCLocale)
 {
     for (const char* locale : {"C", "C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8"}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LANG", locale);
-        env.insert("LC_ALL", locale);
-        env.insert("LANGUAGE", locale);
         QFile::remove(storePath());
-        EXPECT_EQ(run({"--frames", "12"}, env), kFirstStart) << locale;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale(locale)), kFirstStart) << locale;
         EXPECT_TRUE(QFile::exists(storePath())) << "the language set-up before the first menu saves the settings";
     }
 }
@@ -366,18 +421,12 @@ TEST_F(SettingsRunTest, FirstStartSpeaksTheLanguageOfTheLocaleAndTheRecordKeepsI
         const char* locale;
         int position;
     } cases[] = {{"fr_FR.UTF-8", 1}, {"es_ES.UTF-8", 2}, {"it_IT.UTF-8", 3}, {"de_DE.UTF-8", 4}, {"pt_BR.UTF-8", 0}};
-    auto under = [](const char* locale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"LANG", "LC_ALL", "LANGUAGE"})
-            env.insert(name, locale);
-        return env;
-    };
     for (const auto& c : cases) {
         QFile::remove(storePath());
-        EXPECT_EQ(run({"--frames", "12"}, under(c.locale)).language, c.position) << c.locale;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale(c.locale)).language, c.position) << c.locale;
     }
     // Once saved, the record decides, whatever the locale.
-    EXPECT_EQ(run({"--frames", "12"}, under("fr_FR.UTF-8")).language, 0);
+    EXPECT_EQ(run({"--frames", "12"}, underLocale("fr_FR.UTF-8")).language, 0);
 }
 
 TEST_F(SettingsRunTest, SettingsAndANewHighScoreSurviveARestart)
@@ -396,12 +445,18 @@ TEST_F(SettingsRunTest, SettingsAndANewHighScoreSurviveARestart)
     EXPECT_EQ(run({"--frames", "12"}), played);
 }
 
+// Bytes no settings store would hold, the same in every run.
+QByteArray noise()
+{
+    QByteArray bytes(4096, '\0');
+    uint32_t seed = 12345;
+    for (char& b : bytes)
+        b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
+    return bytes;
+}
+
 TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
 {
-    QByteArray noise(4096, '\0');
-    uint32_t seed = 12345;
-    for (char& b : noise)
-        b = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 23);
     const struct {
         const char* what;
         QByteArray file; // written as it stands when not empty
@@ -409,7 +464,7 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
         QByteArray data;
         Values expected;
     } cases[] = {
-        {"a file of noise", noise, {}, {}, kFirstStart},
+        {"a file of noise", noise(), {}, {}, kFirstStart},
         {"a cut-off store", "[save]\nsize=1\n1\\datalength=-12\n1\\data=@ByteArray(,\\x1\\x3", {}, {}, kFirstStart},
         {"short data", {}, 1000, recordOf({1, 3, 12, 70000, 140000, 210000, 2}).left(9), {1, 3, 12, 70000 & 0xFFFF, 0, 0, 0}},
         {"fields out of range", {}, 1000, recordOf({7, 9, -3, -4, -5, -6, 99}), {0, 0, 0, 0, 0, 0, 1}},
@@ -417,20 +472,108 @@ TEST_F(SettingsRunTest, DamagedStoresGiveARunningGameWithSaneValues)
     };
     for (const auto& c : cases) {
         if (!c.file.isEmpty())
-            writeStoreFile(c.file);
+            writeStoreFile(storePath(), c.file);
         else
             writeStore(c.datalength, c.data);
-        const QString trace = home.filePath("trace.tsv");
-        EXPECT_EQ(run({"--start-game", "--bot", "1", "--frames", "400", "--trace", trace}), c.expected) << c.what;
-        const QStringList lines = readLines(trace);
-        ASSERT_EQ(lines.size(), 401) << c.what;
-        EXPECT_EQ(lines.last().section('\t', 1, 1), "60") << c.what << ": the game runs";
+        EXPECT_EQ(playGame({}, 400, c.what), c.expected) << c.what;
     }
+}
+
+// QVariants in QDataStream's form, as QSettings writes what it cannot write as text, that claim
+// 2^31 - 1 entries: Qt's reader makes room for all of them before it reads the first.
+const QByteArray kListBomb = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";       // a QVariantList
+const QByteArray kStringListBomb = "@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"; // a QStringList
+
+// Ten seconds of a game from its start: the stage's opening and its entry flights under the bot's fire.
+constexpr int kGameFrames = 160;
+
+TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurvives)
+{
+    const Values stored{1, 3, 6, 70000, 140000, 210000, 2};
+    writeStore(1000, recordOf(stored));
+    const QByteArray good = fileBytes(storePath());
+    ASSERT_TRUE(good.startsWith("[save]\n1\\data=\"@ByteArray(,\\x1\\x3\\x6\\0")) << good.left(40).toStdString();
+    ASSERT_TRUE(good.endsWith("\n1\\datalength=1000\nsize=1\n"));
+    // The store with the value of one key replaced.
+    auto with = [&](const QByteArray& key, const QByteArray& value) {
+        QByteArray file = good;
+        const int at = file.indexOf("\n" + key + "=") + key.size() + 2;
+        EXPECT_GT(at, key.size() + 1) << key.toStdString();
+        return file.replace(at, file.indexOf('\n', at) - at, value);
+    };
+    const int dataEnd = good.indexOf("\n1\\datalength");
+    // The first game starts at stage 9, which saves at once with 8 as the highest stage reached.
+    auto played = [](Values v) {
+        v.maxLevel = std::max(v.maxLevel, 8);
+        return v;
+    };
+    const struct {
+        const char* what;
+        QByteArray file;
+        Values expected;
+    } cases[] = {
+        {"a list bomb as the length", with("1\\datalength", kListBomb), played(stored)},
+        {"a list bomb as the size", with("size", kListBomb), played(stored)},
+        {"a list bomb as the data", with("1\\data", kListBomb), played(kFirstStart)},
+        {"a list bomb in a second record", with("size", "2\n2\\data=" + kListBomb), played(stored)},
+        {"a string-list bomb in a section of its own", good + "\n[General]\nscores=" + kStringListBomb + "\n",
+         played(stored)},
+        {"a length of 2^32", with("1\\datalength", "4294967296"), played(stored)},
+        {"a length of 2^32 + 1", with("1\\datalength", "4294967297"), played(stored)},
+        {"a length of -2^32", with("1\\datalength", "-4294967296"), played(stored)},
+        {"a length of -1", with("1\\datalength", "-1"), played(stored)},
+        {"a length past 64 bits", with("1\\datalength", "36893488147419103232"), played(stored)},
+        {"a size of 2^32", with("size", "4294967296"), played(stored)},
+        {"a size of -1", with("size", "-1"), played(stored)},
+        {"a length in words", with("1\\datalength", "many"), played(stored)},
+        {"a length as a list", with("1\\datalength", "1000, 1000"), played(stored)},
+        {"a length as a byte array", with("1\\datalength", "@ByteArray(1000)"), played(stored)},
+        {"the data as text", with("1\\data", "scores"), played(kFirstStart)},
+        {"the data as a rectangle", with("1\\data", "@Rect(1 2 3 4)"), played(kFirstStart)},
+        {"cut inside the data", good.left(dataEnd - 100), played(stored)},
+        {"cut after three bytes of the data", good.left(good.indexOf("\\x3") + 3), played({1, 3, 0, 0, 0, 0, 0})},
+        {"cut inside the length", good.left(dataEnd + 9), played(stored)},
+        {"cut before the size", good.left(good.indexOf("size=")), played(stored)},
+        {"binary garbage", noise(), played(kFirstStart)},
+        {"garbage after the store", good + noise(), played(stored)},
+        {"another format", "{\"save\": [{\"datalength\": 1000, \"data\": \"LAEDBgAAAA==\"}]}\n", played(kFirstStart)},
+    };
+    const QString kept = storePath() + ".damaged";
+    for (const auto& c : cases) {
+        writeStoreFile(storePath(), c.file);
+        {
+            QFile older(kept);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("a copy kept from an older damage");
+        }
+        const Values first = playGame({"--stage", "9"}, kGameFrames, c.what);
+        EXPECT_EQ(first, c.expected) << c.what;
+        EXPECT_TRUE(last.errors.contains("kept as " + kept)) << c.what << ": " << last.errors.toStdString();
+        EXPECT_EQ(fileBytes(kept), c.file) << c.what << ": the damaged file is kept as it was";
+        // Written anew, the store is one Qt reads as it always did, and the next start finds it intact.
+        const PeerReading peer = peerRead(storePath());
+        EXPECT_EQ(peer.exitCode, 0) << c.what;
+        EXPECT_EQ(peer.size, 1) << c.what;
+        EXPECT_EQ(peer.datalength, "1000") << c.what;
+        EXPECT_EQ(peer.data, recordOf(first)) << c.what;
+        EXPECT_EQ(run({"--frames", "12"}, underLocale("C")), first) << c.what;
+        EXPECT_FALSE(last.errors.contains("damaged")) << c.what << ": " << last.errors.toStdString();
+        EXPECT_EQ(fileBytes(kept), c.file) << c.what << ": an intact store is not kept aside";
+    }
+}
+
+TEST_F(SettingsRunTest, AnIntactStoreIsWrittenOverWithoutACopy)
+{
+    const Values stored{0, 4, 6, 1, 2, 3, 0};
+    writeStore(1000, recordOf(stored));
+    EXPECT_EQ(playGame({"--stage", "9"}, kGameFrames, "an intact store"), (Values{0, 4, 8, 1, 2, 3, 0}));
+    EXPECT_FALSE(last.errors.contains("damaged")) << last.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(storePath() + ".damaged"));
 }
 
 TEST_F(SettingsRunTest, DamagedStoreIsWrittenAnewWithTheRecord)
 {
-    writeStoreFile("[save\nsize=@ByteArray(\x1\n\xff\xfe garbage");
+    writeStoreFile(storePath(), "[save\nsize=@ByteArray(\x1\n\xff\xfe garbage");
     EXPECT_EQ(run({"--start-game", "--stage", "3", "--frames", "30"}).maxLevel, 2);
     EXPECT_TRUE(last.errors.contains("settings store is damaged")) << last.errors.toStdString();
     EXPECT_FALSE(last.errors.contains("could not be written")) << last.errors.toStdString();

@@ -35,14 +35,6 @@ fi
 cmake --build "$build" -j8 --target vyrnox-packs >"$build/build-packs.log" 2>&1 || { cat "$build/build-packs.log"; exit 1; }
 python3 "$root/tools/fuzz-seeds/make_seeds.py" --packs "$build/resources" "$build"
 
-# The settings target starts from one good record: its length 1000, then marker 44 and the fields.
-mkdir -p "$build/corpus-fuzz_settings"
-if [ -z "$(ls -A "$build/corpus-fuzz_settings")" ]; then
-    python3 -c 'import struct, sys
-open(sys.argv[1], "wb").write(struct.pack("<i", 1000) + bytes([44, 1, 3]) + struct.pack("<5i", 12, 70000, 140000, 210000, 2) + bytes(977))' \
-        "$build/corpus-fuzz_settings/record"
-fi
-
 for target in $targets; do
     corpus="$build/corpus-$target"
     mkdir -p "$corpus"

@@ -80,13 +80,14 @@ bool readSettingsRecord(ByteArrayStream* bin, StoredSettings& s)
     return true;
 }
 
-ByteArrayStream* savRecordFromStore(int datalength, const QByteArray& data, int capacity)
+ByteArrayStream* savRecordFromStore(int64_t datalength, const QByteArray& data, int capacity)
 {
-    int length = datalength;
-    if (length < 0 || length > capacity) {
-        qCDebug(lcVyrnox, "record store: length %d out of range, %d used", datalength, capacity);
-        length = capacity;
-    }
+    int length = capacity;
+    if (datalength >= 0 && datalength <= capacity)
+        length = static_cast<int>(datalength);
+    else
+        qCDebug(lcVyrnox, "record store: length %lld out of range, %d used", static_cast<long long>(datalength),
+                capacity);
     ByteArrayStream* record = new ByteArrayStream(length);
     if (!record)
         return nullptr;

@@ -55,4 +55,4 @@ bool readSettingsRecord(ByteArrayStream* bin, StoredSettings& s);
 // The record as the store holds it: `datalength` (-1 when it is not a number) bytes of which the
 // stored `data` gives as many as it has; the rest stays zero. A length outside 0..capacity is
 // bounded to the capacity. Null only when there is no memory.
-ByteArrayStream* savRecordFromStore(int datalength, const QByteArray& data, int capacity);
+ByteArrayStream* savRecordFromStore(int64_t datalength, const QByteArray& data, int capacity);

@@ -1,7 +1,10 @@
-// libFuzzer target: the settings record as the store hands it to loadSettings (4 bytes of "datalength", then "data").
+// libFuzzer target: a settings store file as the record store reads it, the record it makes and the settings read from that.
+#include "FuzzSeeds.h"
 #include "persistence/SettingsRecord.h"
+#include "persistence/StoreFile.h"
 #include "resources/ByteArrayStream.h"
 #include "shell/GameLoop.h"
+#include <QBuffer>
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
@@ -13,11 +16,21 @@
 namespace {
 
 constexpr int kSentinel = -12345;
+const QString kDataKeyPath = "save/1/data";
+const QString kLengthKeyPath = "save/1/datalength";
+const QString kSizeKeyPath = "save/size";
 
 void check(bool ok)
 {
     if (!ok)
         abort();
+}
+
+StoreFileContents readFile(QByteArray text)
+{
+    QBuffer device(&text);
+    check(device.open(QIODevice::ReadOnly));
+    return readStoreFile(device);
 }
 
 bool sameSettings(const StoredSettings& a, const StoredSettings& b)
@@ -49,10 +62,33 @@ void checkField(int got, int stored, int low, int high)
         check(got == stored);
 }
 
-// The record the store made: its length bounded to the record, the stored bytes, then zeros.
-void checkRecord(const ByteArrayStream& record, int datalength, const QByteArray& data)
+// The reader gives record 0's keys alone, each with its own kind of value; written again, what it
+// gave reads back the same from a file that is intact.
+void checkValues(const StoreFileContents& read)
 {
-    const int expected = datalength < 0 || datalength > kSettingsRecordSize ? kSettingsRecordSize : datalength;
+    for (auto v = read.values.begin(); v != read.values.end(); ++v) {
+        const bool isData = v.key() == kDataKeyPath;
+        check(isData || v.key() == kLengthKeyPath || v.key() == kSizeKeyPath);
+        check(v.value().type() == (isData ? QVariant::ByteArray : QVariant::LongLong));
+    }
+    const StoreFileContents again = readFile(writeStoreFile(read.values));
+    check(again.values == read.values);
+    check(again.intact || !read.intact);
+}
+
+// Any bytes stored as a record's data read back exactly.
+void checkDataRoundTrip(const QByteArray& bytes)
+{
+    const QSettings::SettingsMap values{{kDataKeyPath, bytes}, {kLengthKeyPath, 1}, {kSizeKeyPath, 1}};
+    const StoreFileContents back = readFile(writeStoreFile(values));
+    check(back.intact && back.values.value(kDataKeyPath).toByteArray() == bytes);
+}
+
+// The record the store made: its length bounded to the record, the stored bytes, then zeros.
+void checkRecord(const ByteArrayStream& record, int64_t datalength, const QByteArray& data)
+{
+    const int expected = datalength < 0 || datalength > kSettingsRecordSize ? kSettingsRecordSize
+                                                                              : static_cast<int>(datalength);
     check(record.capacity() == expected);
     check(record.position() == 0);
     for (int i = 0; i < record.capacity(); ++i)
@@ -65,6 +101,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Every damaged field prints a line; millions of them would only slow the search.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // Seed: a store holding a record as the game writes it.
+    ByteArrayStream record(kSettingsRecordSize);
+    writeSettingsRecord(&record, {1, 3, 12, 70000, 140000, 210000, 2});
+    const QByteArray data(reinterpret_cast<const char*>(record.buffer()), record.capacity());
+    const QByteArray file = writeStoreFile({{kDataKeyPath, data}, {kLengthKeyPath, data.size()}, {kSizeKeyPath, 1}});
+    writeFuzzSeed(std::vector<uint8_t>(file.begin(), file.end()));
     return 0;
 }
 
@@ -72,13 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    int datalength = -1;
-    if (size >= 4) {
-        datalength = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-        bytes += 4;
-        size -= 4;
-    }
-    const QByteArray data(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
+    const QByteArray file(reinterpret_cast<const char*>(bytes), static_cast<int>(size));
+    const StoreFileContents read = readFile(file);
+    checkValues(read);
+    checkDataRoundTrip(file.left(kSettingsRecordSize));
+
+    // The record as the store makes it of what was read.
+    const int64_t datalength = read.values.value(kLengthKeyPath, -1).toLongLong();
+    const QByteArray data = read.values.value(kDataKeyPath).toByteArray();
     const std::unique_ptr<ByteArrayStream> record(savRecordFromStore(datalength, data, kSettingsRecordSize));
     check(record != nullptr);
     checkRecord(*record, datalength, data);
