@@ -17,6 +17,7 @@ void GameLoop::inpInit()
     m_iKeys = m_iKeysPressedOld = m_iKeysPressed = 0;
     iStylusX_ = iStylusY_ = 0;
     iStylusState = 0;
+    bInpPointerDown = bInpTouchStale = false;
 }
 
 ULONG64 GameLoop::inpGetMask(int iKey) const
@@ -48,6 +49,9 @@ void GameLoop::keyReleased(int iKey)
 
 void GameLoop::pointerPressed(int x, int y)
 {
+    bInpPointerDown = true;
+    // A new touch: what the screen was showing when an earlier one began no longer matters.
+    bInpTouchStale = false;
     iStylusState = 1;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
@@ -55,6 +59,9 @@ void GameLoop::pointerPressed(int x, int y)
 
 void GameLoop::pointerDragged(int x, int y)
 {
+    // A finger kept down from the screen before moves nothing.
+    if (bInpTouchStale)
+        return;
     iStylusState = 2;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
@@ -62,9 +69,22 @@ void GameLoop::pointerDragged(int x, int y)
 
 void GameLoop::pointerReleased(int x, int y)
 {
+    bInpPointerDown = false;
+    // Lifting a finger kept down from the screen before only re-arms the fire guard, as every lift does.
+    if (bInpTouchStale) {
+        bInpTouchStale = false;
+        stylusReleasedGuard = true;
+        return;
+    }
     iStylusState = 3;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
+}
+
+void GameLoop::inpDropTouch()
+{
+    bInpTouchStale = bInpPointerDown;
+    inpPointerReset();
 }
 
 void GameLoop::inpLatchPresses()
@@ -82,7 +102,7 @@ void GameLoop::inpUpdateAfterRun()
 
 void GameLoop::inpCleanInputsPool()
 {
-    m_iKeys = m_iKeysPressedOld = m_iKeysPressed = 0;
+    m_iKeys = m_iKeysPressedOld = m_iKeysPressed = m_iTouchKeys = 0;
     inpPointerReset();
 }
 
