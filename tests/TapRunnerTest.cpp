@@ -272,4 +272,73 @@ TEST(TapRunnerTest, ADoubleTapOpensTheMenuOnceAndTheNewMenuActsOnlyOnATapMadeOnI
     }
 }
 
+// A target of a click quicker than a frame: the script up to it, the click, and what one click does.
+struct QuickClick {
+    const char* target;
+    QStringList options;
+    std::function<bool(TapScript&, int& frame, QPoint& at)> reach;
+    std::function<bool(const Shown&, int clicked)> actedOnce;
+};
+
+// The game started by the runner, at the first frame of the first stage's entry with the ship on screen.
+bool inTheGame(TapScript& script, int& frame, QPoint& at, int option, qulonglong key)
+{
+    const Shown r = script.run(kScreenWait);
+    for (frame = 1; frame <= kScreenWait; ++frame)
+        if (r.at(frame, TRACE_DG_STATE) == GS_ENTRY && r.at(frame, TRACE_PLAYER_STATE) == PS_CONTROL)
+            break;
+    at = r.areaCentre(frame, option, key);
+    return frame < kScreenWait && at.x() >= 0;
+}
+
+const QuickClick kQuickClicks[] = {
+    {"the in-game menu button", {"--start-game"},
+     [](TapScript& s, int& frame, QPoint& at) { return inTheGame(s, frame, at, GameLoop::TOUCH_PLAIN, kSoftKey1); },
+     [](const Shown& r, int clicked) {
+         return r.at(clicked, TRACE_MENU) == MENU_INGAME && r.menusShown(1) == QList<int>{MENU_INGAME};
+     }},
+    {"the fire button", {"--start-game", "--touch-mode", "1"},
+     [](TapScript& s, int& frame, QPoint& at) { return inTheGame(s, frame, at, GameLoop::TOUCH_CONTROL, kFire); },
+     [](const Shown& r, int) { return r.recorded(DG_SHOTS_FIRED) == 1; }},
+    {"the back arrow of a help page", {},
+     [](TapScript& s, int& frame, QPoint& at) {
+         frame = tapItemFor(s, toMainMenu(s), kMainHelp, MENU_HELP);
+         frame = tapItemFor(s, frame, kMenuFirstItem, MENU_HELP_PAGE_FIRST);
+         at = s.run(frame).areaCentre(frame, GameLoop::TOUCH_PLAIN, kSoftKey2);
+         return frame > 0 && at.x() >= 0;
+     },
+     [](const Shown& r, int clicked) {
+         return r.at(clicked, TRACE_MENU) == MENU_HELP &&
+                r.menusShown(clicked - 1) == (QList<int>{MENU_HELP_PAGE_FIRST, MENU_HELP});
+     }},
+    {"the right half of the touch-mode item", {},
+     [](TapScript& s, int& frame, QPoint& at) {
+         frame = tapItemFor(s, toMainMenu(s), kMainOptions, MENU_OPTIONS);
+         at = s.run(frame).areaCentre(frame, kOptionsTouchMode, kRight);
+         return frame > 0 && at.x() >= 0;
+     },
+     [](const Shown& r, int) { return r.saved.value("touchMode") == kFirstTouchMode + 1; }},
+};
+
+TEST(TapRunnerTest, AClickQuickerThanAFrameActsOnceAsAPressHeldOverOneFrameDoes)
+{
+    for (const QuickClick& c : kQuickClicks) {
+        TapScript base(c.options);
+        int frame = 0;
+        QPoint at;
+        ASSERT_TRUE(c.reach(base, frame, at)) << c.target;
+        const int clicked = frame + 1, end = clicked + 3 * kFlashFrames;
+        TapScript quick = base, held = base;
+        quick.tap(at, clicked, clicked);
+        held.tap(at, clicked, clicked + 1);
+        const Shown q = quick.run(end), h = held.run(end);
+        EXPECT_TRUE(c.actedOnce(h, clicked)) << c.target << ", held over one frame";
+        EXPECT_TRUE(c.actedOnce(q, clicked)) << c.target << ", quicker than a frame";
+        // Frame for frame the same game: the press in the frame after it, the release in the next.
+        EXPECT_EQ(firstDifference(q.trace, h.trace), "") << c.target << ", the traces";
+        EXPECT_EQ(firstDifference(q.record, h.record), "") << c.target << ", the games";
+        EXPECT_EQ(q.saved, h.saved) << c.target;
+    }
+}
+
 } // namespace
