@@ -32,6 +32,8 @@ constexpr int kFlashFrames = 7;
 constexpr int kScreenWait = 200;
 // The touch mode of a first start.
 constexpr int kFirstTouchMode = 1;
+// What Shown::optionAt answers where no touch area lies.
+constexpr int kNoArea = -100;
 
 // What one run of a script showed: its trace, the touch areas each frame registered, the settings
 // the game kept, those a restart in the same home reads back, and the game record at the end.
@@ -70,7 +72,7 @@ struct Shown {
                               2 * (a[AREA_Y].toInt() + a[AREA_H].toInt() / 2));
         return QPoint(-1, -1);
     }
-    // The option of the first area holding the window point; -100 when none does.
+    // The option of the first area holding the window point; kNoArea when none does.
     int optionAt(int frame, QPoint window) const
     {
         const QPoint p = window / 2;
@@ -79,7 +81,7 @@ struct Shown {
             if (p.x() >= x && p.x() <= x + a[AREA_W].toInt() && p.y() >= y && p.y() <= y + a[AREA_H].toInt())
                 return a[AREA_OPTION].toInt();
         }
-        return -100;
+        return kNoArea;
     }
     // The menus shown from frame `from` on, each visit once, and whether a game ran.
     QList<int> menusShown(int from) const
@@ -230,13 +232,13 @@ const SecondTap kSecondTaps[] = {
 struct DoubleTapped {
     const char* item;
     int pos, opens;
-    int optionUnderTheFinger; // in the menu opened; -100: none
+    int optionUnderTheFinger; // in the menu opened
     int menuAfterATapThere, soundAfterATapThere;
 };
 const DoubleTapped kDoubleTapped[] = {
     {"OPTIONS", kMainOptions, MENU_OPTIONS, kOptionsSound, MENU_OPTIONS, 1},
     {"HELP", kMainHelp, MENU_HELP, kHelpControls, MENU_HELP_CONTROLS, 0},
-    {"NEW GAME", kMainNewGame, MENU_NEW_GAME, -100, MENU_NEW_GAME, 0},
+    {"NEW GAME", kMainNewGame, MENU_NEW_GAME, kNoArea, MENU_NEW_GAME, 0},
 };
 
 TEST(TapRunnerTest, ADoubleTapOpensTheMenuOnceAndTheNewMenuActsOnlyOnATapMadeOnIt)
@@ -334,7 +336,7 @@ TEST(TapRunnerTest, AClickQuickerThanAFrameActsOnceAsAPressHeldOverOneFrameDoes)
         const Shown q = quick.run(end), h = held.run(end);
         EXPECT_TRUE(c.actedOnce(h, clicked)) << c.target << ", held over one frame";
         EXPECT_TRUE(c.actedOnce(q, clicked)) << c.target << ", quicker than a frame";
-        // Frame for frame the same game: the press in the frame after it, the release in the next.
+        // Frame for frame the same game: either way the press is seen in one frame, the release in the next.
         EXPECT_EQ(firstDifference(q.trace, h.trace), "") << c.target << ", the traces";
         EXPECT_EQ(firstDifference(q.record, h.record), "") << c.target << ", the games";
         EXPECT_EQ(q.saved, h.saved) << c.target;
