@@ -49,10 +49,13 @@ protected:
         while (app->getCurrentPhase() != PHASE_SPLASH)
             frame();
     }
+    // A click quicker than a frame: its press is seen in one frame, its release (which the title
+    // waits for) in the next.
     void tap(int x, int y)
     {
         fingerDown(x, y);
         fingerUp(x, y);
+        frame();
         frame();
     }
 };

@@ -1,5 +1,6 @@
 // Keys and the pointer turned into action masks and a per-frame pointer state.
 #include "AppFixture.h"
+#include <vector>
 
 TEST_F(AppFixture, LettersRaiseBitsAboveThirtyOneInSixtyFourBits)
 {
@@ -43,6 +44,53 @@ TEST_F(AppFixture, ReleaseIsSeenForExactlyOneFrame)
     EXPECT_EQ(app->iStylusState, 3);
     app->inpUpdateAfterRun();
     EXPECT_EQ(app->iStylusState, 0);
+}
+
+TEST_F(AppFixture, AClickQuickerThanAFrameIsPressedInOneFrameAndReleasedInTheNext)
+{
+    // Pointer events between frames, and the pointer state each of three frames sees. A press
+    // no frame has seen keeps its release for the frame after the one that sees the press;
+    // everything else reaches the next frame as it comes, the last event winning.
+    struct Event {
+        char kind; // 'p' press, 'm' move, 'r' release
+        int x, y;  // window pixels
+    };
+    struct Seen {
+        int state, x, y; // logical pixels
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Event>> before; // the events before frames 1, 2, 3
+        Seen seen[3];
+    } cases[] = {
+        {"a press held over one frame", {{{'p', 20, 40}}, {{'r', 30, 50}}}, {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
+        {"a click quicker than a frame", {{{'p', 20, 40}, {'r', 30, 50}}}, {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
+        {"a quick click that moved", {{{'p', 20, 40}, {'m', 24, 44}, {'r', 30, 50}}},
+         {{2, 12, 22}, {3, 15, 25}, {0, 15, 25}}},
+        {"a drag lifted between two frames", {{{'p', 20, 40}}, {{'m', 24, 44}, {'r', 30, 50}}},
+         {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
+        {"two quick clicks between two frames", {{{'p', 20, 40}, {'r', 20, 40}, {'p', 60, 80}, {'r', 60, 80}}},
+         {{1, 30, 40}, {3, 30, 40}, {0, 30, 40}}},
+    };
+    for (const Case& c : cases) {
+        app->inpInit();
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame < int(c.before.size()))
+                for (const Event& e : c.before[frame]) {
+                    if (e.kind == 'p')
+                        app->pointerPressed(e.x, e.y);
+                    else if (e.kind == 'm')
+                        app->pointerDragged(e.x, e.y);
+                    else
+                        app->pointerReleased(e.x, e.y);
+                }
+            app->inpLatchPresses();
+            EXPECT_EQ(app->iStylusState, c.seen[frame].state) << c.name << ", frame " << frame + 1;
+            EXPECT_EQ(app->iStylusX_, c.seen[frame].x) << c.name << ", frame " << frame + 1;
+            EXPECT_EQ(app->iStylusY_, c.seen[frame].y) << c.name << ", frame " << frame + 1;
+            app->inpUpdateAfterRun();
+        }
+    }
 }
 
 TEST_F(AppFixture, CleanedPoolForgetsAKeyStillHeld)

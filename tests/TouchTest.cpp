@@ -12,7 +12,7 @@ struct Button {
 };
 
 const ULONG64 kUp = 0x20004, kDown = 0x40100, kLeft = 0x8010, kRight = 0x10040, kFire = 0x4020;
-const ULONG64 kSoftKey1 = 0x1000;
+const ULONG64 kSoftKey1 = 0x1000, kSoftKey2 = 0x2000;
 const Button kPlayfield = {0, 22, 240, 312, 0, GameLoop::TOUCH_PLAYFIELD};
 
 class TouchTest : public AppFixture {
@@ -140,6 +140,64 @@ TEST_F(TouchTest, MenuItemIsSelectedOnPressAndActivatedInTheSeventhFrameAfterRel
     EXPECT_EQ(app->nCurrentBlink, -1);
     frame();
     EXPECT_EQ(pressed, 0u);
+}
+
+TEST_F(TouchTest, AScreenChangeDropsAPendingFlash)
+{
+    show({{20, 150, 200, 40, kSoftKey1, 2}});
+    tap(50, 160);
+    frame();
+    ASSERT_EQ(app->nCurrentBlink, GameLoop::kBlinkFrames - 1);
+    app->touchScreenChanged();
+    EXPECT_EQ(app->nCurrentBlink, -1);
+    for (int i = 0; i < 2 * GameLoop::kBlinkFrames; ++i) {
+        frame();
+        EXPECT_EQ(pressed, 0u) << "frame " << i;
+    }
+}
+
+TEST_F(TouchTest, AScreenChangeLetsGoOfTheKeysTheOldButtonsHeld)
+{
+    // A flashed item leaves its key held; the next screen's plain button at the same index raises
+    // the same key, and a held key is not pressed again.
+    show({{20, 150, 200, 40, kSoftKey2, 2}});
+    tap(50, 160);
+    for (int i = 0; i <= GameLoop::kBlinkFrames; ++i)
+        frame();
+    ASSERT_EQ(pressed, kSoftKey2);
+    const ULONG64 keyboardLeft = app->inpGetMask(0xE025);
+    app->keyPressed(0xE025);
+    app->touchScreenChanged();
+    EXPECT_EQ(app->m_iKeys, keyboardLeft) << "a key of the keyboard stays held";
+    show({{1, 1, 40, 40, kSoftKey2, GameLoop::TOUCH_PLAIN}});
+    press(10, 10);
+    EXPECT_EQ(pressed & kSoftKey2, kSoftKey2);
+}
+
+TEST_F(TouchTest, AFingerDownAcrossAScreenChangeTouchesNothingOnTheNewScreen)
+{
+    show({{20, 150, 200, 40, kSoftKey1, 2}});
+    press(50, 160);
+    ASSERT_EQ(app->iMenuPos_, 2);
+    app->touchScreenChanged();
+    // The new screen has an item and a plain button under the finger.
+    show({{20, 150, 200, 40, kSoftKey1, 3}, {0, 140, 240, 60, kUp, GameLoop::TOUCH_PLAIN}});
+    frame();
+    drag(55, 165);
+    app->stylusReleasedGuard = false;
+    release(55, 165);
+    EXPECT_TRUE(app->stylusReleasedGuard) << "every lift re-arms the fire guard";
+    EXPECT_EQ(app->iMenuPos_, 2);
+    EXPECT_EQ(app->nCurrentBlink, -1);
+    for (int i = 0; i < 2 * GameLoop::kBlinkFrames; ++i) {
+        frame();
+        EXPECT_EQ(pressed, 0u) << "frame " << i;
+    }
+    // A touch made on the new screen acts there.
+    press(50, 160);
+    EXPECT_EQ(app->iMenuPos_, 3);
+    release(50, 160);
+    EXPECT_EQ(app->nCurrentBlink, GameLoop::kBlinkFrames);
 }
 
 TEST_F(TouchTest, ReleaseRestartsARunningBlink)

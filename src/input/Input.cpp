@@ -17,6 +17,7 @@ void GameLoop::inpInit()
     m_iKeys = m_iKeysPressedOld = m_iKeysPressed = 0;
     iStylusX_ = iStylusY_ = 0;
     iStylusState = 0;
+    bInpPointerDown = bInpTouchStale = bInpPressUnseen = bInpReleaseLatched = false;
 }
 
 ULONG64 GameLoop::inpGetMask(int iKey) const
@@ -48,6 +49,9 @@ void GameLoop::keyReleased(int iKey)
 
 void GameLoop::pointerPressed(int x, int y)
 {
+    bInpPointerDown = bInpPressUnseen = true;
+    // A new touch: what the screen was showing when an earlier one began no longer matters.
+    bInpTouchStale = bInpReleaseLatched = false;
     iStylusState = 1;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
@@ -55,6 +59,9 @@ void GameLoop::pointerPressed(int x, int y)
 
 void GameLoop::pointerDragged(int x, int y)
 {
+    // A finger kept down from the screen before, or already lifted, moves nothing.
+    if (bInpTouchStale || bInpReleaseLatched)
+        return;
     iStylusState = 2;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
@@ -62,9 +69,31 @@ void GameLoop::pointerDragged(int x, int y)
 
 void GameLoop::pointerReleased(int x, int y)
 {
+    bInpPointerDown = false;
+    // Lifting a finger kept down from the screen before only re-arms the fire guard, as every lift does.
+    if (bInpTouchStale) {
+        bInpTouchStale = false;
+        stylusReleasedGuard = true;
+        return;
+    }
+    // The buttons are tested once a frame: a press that no frame has seen yet would be lost under
+    // its release, so the release waits for the frame after the one that sees the press.
+    if (bInpPressUnseen) {
+        bInpReleaseLatched = true;
+        iInpLatchedX_ = x >> 1;
+        iInpLatchedY_ = y >> 1;
+        return;
+    }
     iStylusState = 3;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
+}
+
+void GameLoop::inpDropTouch()
+{
+    bInpTouchStale = bInpPointerDown;
+    bInpReleaseLatched = false;
+    inpPointerReset();
 }
 
 void GameLoop::inpLatchPresses()
@@ -78,11 +107,18 @@ void GameLoop::inpUpdateAfterRun()
     m_iKeysPressed = 0;
     if (iStylusState == 3)
         iStylusState = 0;
+    bInpPressUnseen = false;
+    if (bInpReleaseLatched) {
+        bInpReleaseLatched = false;
+        iStylusState = 3;
+        iStylusX_ = iInpLatchedX_;
+        iStylusY_ = iInpLatchedY_;
+    }
 }
 
 void GameLoop::inpCleanInputsPool()
 {
-    m_iKeys = m_iKeysPressedOld = m_iKeysPressed = 0;
+    m_iKeys = m_iKeysPressedOld = m_iKeysPressed = m_iTouchKeys = 0;
     inpPointerReset();
 }
 

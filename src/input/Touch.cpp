@@ -34,18 +34,32 @@ void GameLoop::doButtonBlink(int c)
 {
     if (nCurrentBlink > 0)
         return;
-    // The screen may have changed since the release; a button no longer registered raises nothing.
-    if (c >= 0 && c < nTouchButtonCount) {
-        m_iKeys |= nTouchButtonK[c];
-        m_iKeysPressed |= nTouchButtonK[c];
-    }
+    // The list may have changed since the release (items hidden); a button no longer registered raises nothing.
+    if (c >= 0 && c < nTouchButtonCount)
+        touchRaiseKeys(nTouchButtonK[c]);
     nCurrentBlink = -1;
+}
+
+void GameLoop::touchRaiseKeys(ULONG64 keyCode)
+{
+    m_iKeys |= keyCode;
+    m_iKeysPressed |= keyCode;
+    m_iTouchKeys |= keyCode;
+}
+
+void GameLoop::touchScreenChanged()
+{
+    nCurrentBlink = -1;
+    m_iKeys &= ~m_iTouchKeys;
+    m_iTouchKeys = 0;
+    nLastEvent = 0;
+    inpDropTouch();
 }
 
 void GameLoop::menuResetKeys()
 {
     m_iKeysPressed = 0;
-    m_iKeys = 0;
+    m_iKeys = m_iTouchKeys = 0;
 }
 
 void GameLoop::clearHeldFlags()
@@ -216,8 +230,7 @@ void GameLoop::touchMenuButton(int button)
         }
         if ((m_iKeys & keyCode) == 0) {
             if (pos == TOUCH_PLAIN && nLastEvent != iStylusState) {
-                m_iKeys |= keyCode;
-                m_iKeysPressed |= keyCode;
+                touchRaiseKeys(keyCode);
                 setControlFlags(keyCode);
             } else if (pos >= 0) {
                 iMenuPos_ = pos;

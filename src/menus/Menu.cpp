@@ -30,6 +30,7 @@ void GameLoop::menuSet(int menu, int menuPos, boolean push)
     }
     if (menu == MENU_MAIN)
         isIngameMenu = false;
+    touchScreenChanged();
     iLastMenuItemsDisplayed_ = iMenuItemsDisplayed_;
     menuPreload(menu);
     if (push)

@@ -16,6 +16,7 @@ void GameLoop::applyCurrentPhase()
         return;
     m_iLastPhase = m_iCurrentPhase;
     m_iCurrentPhase = m_iPhaseToSet;
+    touchScreenChanged();
     switch (m_iCurrentPhase) {
     case PHASE_LOADING: initLoading(PHASE_LOADING, 10); break;
     case PHASE_LOGO: loadOrbekLogo(); break;
