@@ -29,6 +29,19 @@ inline QProcessEnvironment gameProcessEnvironment(QProcessEnvironment env, const
     return env;
 }
 
+// Asks `done` every 10 ms until it holds; false after timeoutMs.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
 // Asks a process to end, and ends it when it does not within ten seconds.
 inline void stopProcess(QProcess& process)
 {
@@ -170,15 +183,12 @@ public:
     // Asks until done holds; false after timeoutMs. `last` keeps the last answer.
     bool waitFor(const std::function<bool(const ProbeState&)>& done, ProbeState& last, int timeoutMs = 30000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            last = state();
-            if (last.frames >= 0 && done(last))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                last = state();
+                return last.frames >= 0 && done(last);
+            },
+            timeoutMs);
     }
     // Lets the window run for ms milliseconds of its own event loop.
     bool run(int ms) { return ask(QString("wait %1").arg(ms)) == "waited"; }

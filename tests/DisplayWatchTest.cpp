@@ -1,9 +1,12 @@
 // The display watchers in a running window, against stand-in services on the test's own private bus.
 #include "DesktopProcesses.h"
+#include "SimProcess.h"
+#include "VirtualDisplay.h"
 #include "menus/MenuIds.h"
 #include "shell/Platform.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -359,6 +362,43 @@ TEST(DisplayWatchFallbackTest, ASessionBusWithoutScreenSaverIsReportedOnceAndALa
     EXPECT_FALSE(s.timer);
     const QString errors = probe.finish();
     EXPECT_EQ(errors.count("Screen saver not watched"), 1) << errors.toStdString();
+}
+
+// The real window on X11, where Qt's own accessibility bridge connects to the session bus as the
+// window is shown: a session bus stopped before the game starts holds up neither the window nor
+// the first menu, and the screen saver watch comes up once the bus answers.
+TEST(DisplayWatchRealWindowTest, AStoppedSessionBusHoldsUpNeitherTheWindowNorTheGame)
+{
+    if (!PrivateBus::available() || !VirtualDisplay::toolsInstalled())
+        GTEST_SKIP() << "dbus-daemon, Xvfb, xdotool, xwd or xlogo is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start("800x1000x24")) << "Xvfb named no display";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    FakeService saver;
+    ASSERT_TRUE(saver.start(kScreenSaver.kind, kScreenSaver.off, bus.address));
+    ASSERT_TRUE(bus.suspend());
+
+    QTemporaryDir home;
+    const QString recording = home.filePath("recording.txt"), trace = home.filePath("trace.tsv");
+    QProcess game;
+    game.setProcessEnvironment(gameProcessEnvironment(x.environment(), "xcb", home.path(), kNoBus, bus.address));
+    game.start(VYRNOX_GAME, {"--record", recording, "--record-trace", trace});
+    ASSERT_TRUE(game.waitForStarted(10000));
+    const auto menuShown = [&] { return readLines(trace).value(readLines(trace).size() - 1).section('\t', 9, 9); };
+    EXPECT_TRUE(waitUntil([&] { return menuShown() == QString::number(MENU_SOUND_QUESTION); }))
+        << "the first menu never came";
+
+    // The screen saver was active all along: once the bus answers, its answer pauses the game,
+    // and its end lets the game go on.
+    ASSERT_TRUE(bus.resume());
+    const auto recorded = [&](const char* what) {
+        return readLines(recording).filter(QRegularExpression(QString("^\\d+ %1$").arg(what))).size();
+    };
+    EXPECT_TRUE(waitUntil([&] { return recorded("hide") == 1; })) << "the screen saver's answer never paused the game";
+    ASSERT_TRUE(saver.send(kScreenSaver.on));
+    EXPECT_TRUE(waitUntil([&] { return recorded("show") == 1; })) << "the screen saver's end never resumed the game";
+    stopProcess(game);
 }
 
 } // namespace

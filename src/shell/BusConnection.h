@@ -33,3 +33,10 @@ private:
     const SetUp setUp;
     std::atomic<bool> abandoned{false};
 };
+
+// Qt's own desktop code (the accessibility bridge of an X11 window, and platform themes) connects
+// to the session bus on the GUI thread, and waits for ever on a bus that never answers. Called
+// before the application object: when the session bus has not answered within a grace period,
+// Qt's own code gets no session bus for this run (the environment names none, the processes the
+// game starts included), and the screen saver watch reaches the bus by its address once it answers.
+void keepSilentSessionBusFromQt();

@@ -121,8 +121,10 @@ int main(int argc, char** argv)
 
     auto answer = [&](const QByteArray& command) {
         if (command == "state") {
-            counting.follow();
             counting.settle();
+            // After the events that may have ended a watcher's connecting, so that signals sent
+            // after this answer are counted.
+            counting.follow();
             const int menu = g_pGameLoop->getCurrentPhase() == PHASE_MENU ? g_pGameLoop->iMenuIndex_ : -1;
             std::printf("frames %d timer %d active %d mce %s saver %s flags %d textpack %d displaysignals %d "
                         "saversignals %d menu %d\n",
