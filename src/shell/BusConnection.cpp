@@ -114,9 +114,12 @@ void keepSilentSessionBusFromQt()
     qCDebug(lcVyrnox, "The session bus did not answer at start-up; it is watched for the screen saver alone.");
 }
 
-BusConnection::BusConnection(QDBusConnection::BusType busType, SetUp busSetUp, QObject* parent)
-    : QThread(parent), type(busType), setUp(std::move(busSetUp))
+BusConnection::BusConnection(QDBusConnection::BusType busType, QObject* watcher, SetUp busSetUp,
+                             std::function<void()> answered)
+    : QThread(watcher), type(busType), setUp(std::move(busSetUp))
 {
+    connect(this, &QThread::finished, watcher, std::move(answered));
+    start();
 }
 
 BusConnection::~BusConnection()

@@ -14,14 +14,14 @@ enum class BusWatch { Connecting, Waiting, Watching, Off };
 // accepts the connection but never answers (a stopped daemon), and no connection of Qt's can be
 // given up once begun. This thread first asks the bus itself, on a connection of its own that it
 // can give up, and makes Qt's connection only once the bus has answered. Then it runs `setUp` with
-// that connection, or with an unconnected one when there is no bus, and ends: QThread's
-// `finished` reaches the watcher's own thread as a queued signal. The game's work stays on the GUI
-// thread.
+// that connection, or with an unconnected one when there is no bus, and ends; `answered` then runs
+// on the watcher's own thread, reached by a queued signal. The game's work stays on the GUI thread.
 class BusConnection : public QThread {
     Q_OBJECT
 public:
     using SetUp = std::function<void(const QDBusConnection& bus)>;
-    BusConnection(QDBusConnection::BusType type, SetUp setUp, QObject* parent);
+    // Starts at once; a child of `watcher`.
+    BusConnection(QDBusConnection::BusType type, QObject* watcher, SetUp setUp, std::function<void()> answered);
     // Gives up a bus that has not answered yet and waits for the thread.
     ~BusConnection() override;
 

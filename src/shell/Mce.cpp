@@ -20,9 +20,8 @@ MCE::MCE(Widget* window) : QObject(window), parent(window) { initDbus(); }
 void MCE::initDbus()
 {
     connection = new BusConnection(
-        QDBusConnection::SystemBus, [this](const QDBusConnection& c) { registerOnBus(c); }, this);
-    connect(connection, &QThread::finished, this, &MCE::busAnswered);
-    connection->start();
+        QDBusConnection::SystemBus, this, [this](const QDBusConnection& c) { registerOnBus(c); },
+        [this] { busAnswered(); });
 }
 
 void MCE::registerOnBus(const QDBusConnection& systemBus)

@@ -11,9 +11,8 @@
 ScreenSaverWatch::ScreenSaverWatch(Widget* watched) : QObject(watched), window(watched)
 {
     connection = new BusConnection(
-        QDBusConnection::SessionBus, [this](const QDBusConnection& c) { connectOnBus(c); }, this);
-    connect(connection, &QThread::finished, this, &ScreenSaverWatch::busAnswered);
-    connection->start();
+        QDBusConnection::SessionBus, this, [this](const QDBusConnection& c) { connectOnBus(c); },
+        [this] { busAnswered(); });
 }
 
 void ScreenSaverWatch::connectOnBus(const QDBusConnection& sessionBus)
