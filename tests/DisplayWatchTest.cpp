@@ -112,6 +112,9 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     EXPECT_EQ(s.flags, 2) << "the pause screen is up";
     EXPECT_EQ(probe.ask("tap"), "ok");
     EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.flags == 5; }, s)) << "the tap resumes";
+    // The watcher is set up across two threads; Qt warns of an object used on the wrong one.
+    const QString errors = probe.finish();
+    EXPECT_FALSE(errors.contains("QObject")) << errors.toStdString();
 }
 
 TEST_P(DisplayWatchTest, OnRestartsOnlyAnActiveWindowAndActivationNoDarkDisplay)

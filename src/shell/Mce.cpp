@@ -42,12 +42,6 @@ void MCE::registerOnBus(const QDBusConnection& systemBus)
         return;
     }
     serviceRegistered = true;
-    if (!bus.registerObject(Platform::kDBusPath, this, QDBusConnection::ExportAdaptors)) {
-        qCDebug(lcVyrnox, "%s", qPrintable(bus.lastError().message()));
-        error = true;
-        return;
-    }
-    objectRegistered = true;
     // Made here because making it asks the bus about the service; the window's thread adopts it.
     dBusInterface = new QDBusInterface(Platform::kMceService, Platform::kMceRequestPath,
                                        Platform::kMceRequestInterface, bus);
@@ -58,10 +52,18 @@ void MCE::registerOnBus(const QDBusConnection& systemBus)
 
 void MCE::busAnswered()
 {
+    // Registering the object gives it a child of Qt's, so it is done on the object's own thread;
+    // it asks the bus nothing.
+    if (!error && !bus.registerObject(Platform::kDBusPath, this, QDBusConnection::ExportAdaptors)) {
+        qCDebug(lcVyrnox, "%s", qPrintable(bus.lastError().message()));
+        error = true;
+        disconnectSignal(); // no watching takes place
+    }
     if (error) {
         watch = BusWatch::Off;
         return;
     }
+    objectRegistered = true;
     watch = BusWatch::Watching;
     dBusInterface->setParent(this);
     dBusInterface->callWithCallback(Platform::kMceGetDisplayStatus, QList<QVariant>(), this,
@@ -73,10 +75,7 @@ MCE::~MCE()
     // The connection's thread first: once it has ended, nothing is being set up any more.
     delete connection;
     connection = nullptr;
-    if (signalConnected
-        && !bus.disconnect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
-                           Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage))))
-        qCDebug(lcVyrnox, "dBusConnection disconnect failed");
+    disconnectSignal();
     if (objectRegistered)
         bus.unregisterObject(Platform::kDBusPath);
     if (serviceRegistered) {
@@ -90,6 +89,15 @@ MCE::~MCE()
     delete dBusInterface;
     dBusInterface = nullptr;
     parent = nullptr;
+}
+
+void MCE::disconnectSignal()
+{
+    if (signalConnected
+        && !bus.disconnect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
+                           Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage))))
+        qCDebug(lcVyrnox, "dBusConnection disconnect failed");
+    signalConnected = false;
 }
 
 void MCE::displayStateChanged(const QDBusMessage& message)

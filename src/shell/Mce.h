@@ -27,10 +27,11 @@ public slots:
 
 private:
     void initDbus();
-    // On the connection's thread: registers the application and follows the display signal.
+    // On the connection's thread: registers the application's name and follows the display signal.
     void registerOnBus(const QDBusConnection& connection);
-    // Back on the window's thread once the set-up is over: asks the display state if it succeeded.
+    // Back on the window's thread: registers the object and asks the display state.
     void busAnswered();
+    void disconnectSignal();
 
     bool error = false;
     Widget* parent = nullptr;
