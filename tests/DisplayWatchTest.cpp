@@ -107,7 +107,7 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     EXPECT_EQ(s.flags, 7) << s.line;
 
     s = sendAndWait(probe, GetParam().on);
-    EXPECT_TRUE(s.timer);
+    EXPECT_TRUE(s.timer) << s.line;
     ASSERT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.frames > stoppedAt + 2; }, s));
     EXPECT_EQ(s.flags, 2) << "the pause screen is up";
     EXPECT_EQ(probe.ask("tap"), "ok");
