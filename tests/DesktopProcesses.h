@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <csignal>
 #include <functional>
 #include <memory>
+#include <string>
 
 // A bus address nothing listens on.
 inline const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
@@ -25,6 +27,19 @@ inline QProcessEnvironment gameProcessEnvironment(QProcessEnvironment env, const
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
     env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
     return env;
+}
+
+// Asks `done` every 10 ms until it holds; false after timeoutMs.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
 }
 
 // Asks a process to end, and ends it when it does not within ten seconds.
@@ -95,10 +110,24 @@ public:
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         return !address.isEmpty();
     }
-    ~PrivateBus() { stopProcess(daemon); }
+    // The daemon stops answering and goes on (SIGSTOP, SIGCONT): a bus that keeps its connections
+    // and takes new ones, but never answers them.
+    bool suspend() { return signalDaemon(SIGSTOP); }
+    bool resume() { return signalDaemon(SIGCONT); }
+    ~PrivateBus()
+    {
+        resume(); // a stopped daemon would not see the request to end
+        stopProcess(daemon);
+    }
     static bool available() { return !QStandardPaths::findExecutable("dbus-daemon").isEmpty(); }
     QProcess daemon;
     QString address;
+
+private:
+    bool signalDaemon(int signal)
+    {
+        return daemon.state() == QProcess::Running && ::kill(static_cast<pid_t>(daemon.processId()), signal) == 0;
+    }
 };
 
 // One "state" answer of the window probe.
@@ -106,12 +135,14 @@ struct ProbeState {
     int frames = -1;
     bool timer = false;
     bool active = false;
-    bool mce = false;
-    bool saver = false;
+    // How far each watcher has come: "connecting", "waiting", "watching" or "off".
+    std::string mce;
+    std::string saver;
     int flags = 0;
     bool textPack = false;
     int displaySignals = 0;
     int saverSignals = 0;
+    int menu = -1; // the menu shown, -1 outside the menus
     std::string line; // the answer as it came, for failure messages
 };
 
@@ -119,17 +150,18 @@ inline bool parseProbeState(const QString& line, ProbeState& s)
 {
     s.line = line.toStdString();
     const QStringList f = line.split(' ');
-    if (f.size() != 18 || f[0] != "frames")
+    if (f.size() != 20 || f[0] != "frames")
         return false;
     s.frames = f[1].toInt();
     s.timer = f[3] == "1";
     s.active = f[5] == "1";
-    s.mce = f[7] == "1";
-    s.saver = f[9] == "1";
+    s.mce = f[7].toStdString();
+    s.saver = f[9].toStdString();
     s.flags = f[11].toInt();
     s.textPack = f[13] == "1";
     s.displaySignals = f[15].toInt();
     s.saverSignals = f[17].toInt();
+    s.menu = f[19].toInt();
     return true;
 }
 
@@ -151,15 +183,12 @@ public:
     // Asks until done holds; false after timeoutMs. `last` keeps the last answer.
     bool waitFor(const std::function<bool(const ProbeState&)>& done, ProbeState& last, int timeoutMs = 30000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            last = state();
-            if (last.frames >= 0 && done(last))
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                last = state();
+                return last.frames >= 0 && done(last);
+            },
+            timeoutMs);
     }
     // Lets the window run for ms milliseconds of its own event loop.
     bool run(int ms) { return ask(QString("wait %1").arg(ms)) == "waited"; }

@@ -1,11 +1,16 @@
 // The display watchers in a running window, against stand-in services on the test's own private bus.
 #include "DesktopProcesses.h"
+#include "SimProcess.h"
+#include "VirtualDisplay.h"
+#include "menus/MenuIds.h"
 #include "shell/Platform.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -15,7 +20,7 @@ struct Watched {
     bool systemBus;
     const char* on;
     const char* off;
-    bool ProbeState::*watching;
+    std::string ProbeState::*watch;
     int ProbeState::*signalCount;
 };
 const Watched kMce{"mce", true, "on", "off", &ProbeState::mce, &ProbeState::displaySignals};
@@ -29,6 +34,23 @@ std::string watchedName(const ::testing::TestParamInfo<Watched>& info)
 
 // Frames enough for the start-up loading to be over.
 constexpr int kLoadedFrames = 15;
+
+// The service's stand-in sends a state; waits until the window has received it.
+ProbeState sendAndWait(WindowProbe& probe, FakeService& service, const Watched& w, const QString& state)
+{
+    const int before = probe.state().*w.signalCount;
+    EXPECT_TRUE(service.send(state));
+    ProbeState s;
+    EXPECT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.*w.signalCount > before; }, s))
+        << "the window never received " << w.kind << " " << state.toStdString();
+    return s;
+}
+
+// Waits until the watcher of w follows its service.
+bool waitWatching(WindowProbe& probe, const Watched& w, ProbeState& s)
+{
+    return probe.waitFor([&](const ProbeState& p) { return p.*w.watch == "watching"; }, s);
+}
 
 // A private bus, a stand-in for the watched service on it, and a home folder for the windows.
 class DisplayWatchTest : public ::testing::TestWithParam<Watched> {
@@ -44,17 +66,19 @@ protected:
     {
         const Watched& w = GetParam();
         ASSERT_TRUE(service.start(w.kind, initial, bus.address));
-        ASSERT_TRUE(probe.start(w.systemBus ? bus.address : kNoBus, w.systemBus ? kNoBus : bus.address, home()));
+        ASSERT_NO_FATAL_FAILURE(startProbe(probe));
+        ProbeState s;
+        ASSERT_TRUE(waitWatching(probe, w, s)) << s.line;
     }
-    // Sends a state and waits until the window has received it.
+    // A window with the test's bus as the watched service's bus and none as the other.
+    void startProbe(WindowProbe& probe)
+    {
+        const bool system = GetParam().systemBus;
+        ASSERT_TRUE(probe.start(system ? bus.address : kNoBus, system ? kNoBus : bus.address, home()));
+    }
     ProbeState sendAndWait(WindowProbe& probe, const QString& state)
     {
-        const int before = probe.state().*GetParam().signalCount;
-        EXPECT_TRUE(service.send(state));
-        ProbeState s;
-        EXPECT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.*GetParam().signalCount > before; }, s))
-            << "the window never received " << state.toStdString();
-        return s;
+        return ::sendAndWait(probe, service, GetParam(), state);
     }
     QString home() const { return homeDir.path(); }
     PrivateBus bus;
@@ -68,7 +92,6 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     ASSERT_NO_FATAL_FAILURE(startWatched(probe, GetParam().on));
     ProbeState s;
     ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.frames >= kLoadedFrames; }, s));
-    EXPECT_TRUE(s.*GetParam().watching) << s.line;
     EXPECT_TRUE(s.timer) << s.line;
 
     s = sendAndWait(probe, GetParam().off);
@@ -84,11 +107,14 @@ TEST_P(DisplayWatchTest, OffStopsTheTimerAndOnRestartsIt)
     EXPECT_EQ(s.flags, 7) << s.line;
 
     s = sendAndWait(probe, GetParam().on);
-    EXPECT_TRUE(s.timer);
+    EXPECT_TRUE(s.timer) << s.line;
     ASSERT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.frames > stoppedAt + 2; }, s));
     EXPECT_EQ(s.flags, 2) << "the pause screen is up";
     EXPECT_EQ(probe.ask("tap"), "ok");
     EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.flags == 5; }, s)) << "the tap resumes";
+    // The watcher is set up across two threads; Qt warns of an object used on the wrong one.
+    const QString errors = probe.finish();
+    EXPECT_FALSE(errors.contains("QObject")) << errors.toStdString();
 }
 
 TEST_P(DisplayWatchTest, OnRestartsOnlyAnActiveWindowAndActivationNoDarkDisplay)
@@ -124,9 +150,58 @@ TEST_P(DisplayWatchTest, OffAtStartIsAnsweredToTheFirstQuery)
     ASSERT_TRUE(probe.run(3 * 62));
     s = probe.state();
     EXPECT_FALSE(s.timer) << "the answer to the query at start keeps the timer stopped";
-    EXPECT_TRUE(s.*GetParam().watching);
     s = sendAndWait(probe, GetParam().on);
     EXPECT_TRUE(s.timer);
+}
+
+// A bus that takes the connection but never answers (its daemon stopped before the game starts)
+// holds up nothing: the first menu comes as usual, and the watcher comes up once the bus answers.
+TEST_P(DisplayWatchTest, AStoppedBusHoldsUpNothingAndItsWatcherComesUpWhenItAnswers)
+{
+    const Watched& w = GetParam();
+    ASSERT_TRUE(service.start(w.kind, w.on, bus.address));
+    ASSERT_TRUE(bus.suspend());
+    WindowProbe probe;
+    ASSERT_NO_FATAL_FAILURE(startProbe(probe));
+    ProbeState s;
+    ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.menu == MENU_SOUND_QUESTION; }, s))
+        << "the first menu never came: " << s.line;
+    EXPECT_EQ(s.*w.watch, "connecting") << s.line;
+
+    ASSERT_TRUE(bus.resume());
+    ASSERT_TRUE(waitWatching(probe, w, s)) << s.line;
+    s = sendAndWait(probe, w.off);
+    EXPECT_FALSE(s.timer);
+    s = sendAndWait(probe, w.on);
+    EXPECT_TRUE(s.timer);
+}
+
+// Quitting while the bus is stopped, before the watcher came up or after, gives the wait up: the
+// game ends normally instead of waiting for the bus.
+TEST_P(DisplayWatchTest, QuittingWhileTheBusIsStoppedEndsTheGame)
+{
+    const Watched& w = GetParam();
+    for (const bool watching : {false, true}) {
+        SCOPED_TRACE(watching ? "stopped once the watcher was up" : "stopped before the game started");
+        WindowProbe probe;
+        ProbeState s;
+        if (watching) {
+            ASSERT_TRUE(service.start(w.kind, w.on, bus.address));
+            ASSERT_NO_FATAL_FAILURE(startProbe(probe));
+            ASSERT_TRUE(waitWatching(probe, w, s)) << s.line;
+            ASSERT_TRUE(bus.suspend());
+        } else {
+            ASSERT_TRUE(bus.suspend());
+            ASSERT_NO_FATAL_FAILURE(startProbe(probe));
+            ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.frames >= 3; }, s));
+            ASSERT_EQ(s.*w.watch, "connecting") << s.line;
+        }
+        probe.finish();
+        EXPECT_EQ(probe.process.state(), QProcess::NotRunning) << "the game still waits for the bus";
+        EXPECT_EQ(probe.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(probe.process.exitCode(), 0);
+        ASSERT_TRUE(bus.resume());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, DisplayWatchTest, ::testing::Values(kMce, kScreenSaver), watchedName);
@@ -150,10 +225,10 @@ TEST_P(ModeControlTest, SecondInstanceFindsTheNameTakenAndRunsWithoutWatching)
     WindowProbe first, second;
     ASSERT_NO_FATAL_FAILURE(startWatched(first, "on"));
     ProbeState s1, s2;
-    ASSERT_TRUE(first.waitFor([](const ProbeState& p) { return p.mce && p.timer; }, s1));
+    ASSERT_TRUE(first.waitFor([](const ProbeState& p) { return p.timer; }, s1));
     ASSERT_TRUE(second.start(bus.address, kNoBus, home()));
-    ASSERT_TRUE(second.waitFor([](const ProbeState& p) { return p.timer; }, s2));
-    EXPECT_FALSE(s2.mce);
+    ASSERT_TRUE(second.waitFor([](const ProbeState& p) { return p.timer && p.mce != "connecting"; }, s2));
+    EXPECT_EQ(s2.mce, "off");
 
     ASSERT_TRUE(service.send("off"));
     ASSERT_TRUE(first.waitFor([](const ProbeState& p) { return p.displaySignals == 1; }, s1));
@@ -183,7 +258,7 @@ TEST_P(ModeControlTest, AFailedQueryIsReportedAndChangesNothing)
     ASSERT_TRUE(service.waitAsked());
     ProbeState s;
     ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.timer && p.frames >= 3; }, s));
-    EXPECT_TRUE(s.mce) << "the watcher still follows the signal";
+    EXPECT_EQ(s.mce, "watching") << "the watcher still follows the signal";
     s = sendAndWait(probe, "off");
     EXPECT_FALSE(s.timer);
     const QString errors = probe.finish();
@@ -192,15 +267,68 @@ TEST_P(ModeControlTest, AFailedQueryIsReportedAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Mce, ModeControlTest, ::testing::Values(kMce), watchedName);
 
+// Both watchers at once, each on its own bus: the game is paused while either reports the display
+// off and runs again only when neither does.
+TEST(BothDisplayWatchersTest, EitherKeepsTheGamePausedUntilNeitherSaysOff)
+{
+    if (!PrivateBus::available())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus systemBus, sessionBus;
+    ASSERT_TRUE(systemBus.start());
+    ASSERT_TRUE(sessionBus.start());
+    FakeService mce, saver;
+    ASSERT_TRUE(mce.start(kMce.kind, kMce.on, systemBus.address));
+    ASSERT_TRUE(saver.start(kScreenSaver.kind, kScreenSaver.on, sessionBus.address));
+    QTemporaryDir home;
+    WindowProbe probe;
+    ASSERT_TRUE(probe.start(systemBus.address, sessionBus.address, home.path()));
+    ProbeState s;
+    ASSERT_TRUE(waitWatching(probe, kMce, s)) << s.line;
+    ASSERT_TRUE(waitWatching(probe, kScreenSaver, s)) << s.line;
+    ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.timer; }, s)) << s.line;
+
+    struct Step {
+        const Watched& source;
+        const char* state;
+        bool running; // the frame timer after the step
+    };
+    // Each sequence starts and ends with the game running.
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } kSequences[] = {
+        {"display off, saver inactive",
+         {{kMce, "off", false}, {kScreenSaver, "0", false}, {kMce, "on", true}}},
+        {"saver active, display on",
+         {{kScreenSaver, "1", false}, {kMce, "on", false}, {kScreenSaver, "0", true}}},
+        {"both off, the display back first",
+         {{kMce, "off", false}, {kScreenSaver, "1", false}, {kMce, "on", false}, {kScreenSaver, "0", true}}},
+        {"both off, the saver done first",
+         {{kScreenSaver, "1", false}, {kMce, "off", false}, {kScreenSaver, "0", false}, {kMce, "on", true}}},
+        {"display dimmed under an active saver",
+         {{kScreenSaver, "1", false}, {kMce, "dimmed", false}, {kScreenSaver, "0", true}}},
+    };
+    for (const auto& sequence : kSequences) {
+        for (size_t i = 0; i < sequence.steps.size(); ++i) {
+            const Step& step = sequence.steps[i];
+            s = sendAndWait(probe, &step.source == &kMce ? mce : saver, step.source, step.state);
+            EXPECT_EQ(s.timer, step.running)
+                << sequence.name << ", step " << i + 1 << " (" << step.source.kind << " " << step.state << "): "
+                << s.line;
+        }
+    }
+}
+
 TEST(DisplayWatchFallbackTest, WithoutAnyBusTheWindowRunsOnActivationAlone)
 {
     QTemporaryDir home;
     WindowProbe probe;
     ASSERT_TRUE(probe.start(kNoBus, kNoBus, home.path()));
     ProbeState s;
-    ASSERT_TRUE(probe.waitFor([](const ProbeState& p) { return p.frames >= 3; }, s));
-    EXPECT_FALSE(s.mce);
-    EXPECT_FALSE(s.saver);
+    ASSERT_TRUE(probe.waitFor(
+        [](const ProbeState& p) { return p.frames >= 3 && p.mce != "connecting" && p.saver != "connecting"; }, s));
+    EXPECT_EQ(s.mce, "off");
+    EXPECT_EQ(s.saver, "off");
     ASSERT_EQ(probe.ask("deactivate"), "ok");
     EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return !p.timer; }, s));
     ASSERT_EQ(probe.ask("activate"), "ok");
@@ -210,7 +338,9 @@ TEST(DisplayWatchFallbackTest, WithoutAnyBusTheWindowRunsOnActivationAlone)
     EXPECT_EQ(errors.count("Screen saver not watched"), 1) << errors.toStdString();
 }
 
-TEST(DisplayWatchFallbackTest, ASessionBusWithoutScreenSaverIsReportedOnce)
+// The query at start fails without a screen saver; one that starts later is asked when its name
+// appears on the bus, and followed from then on.
+TEST(DisplayWatchFallbackTest, ASessionBusWithoutScreenSaverIsReportedOnceAndALaterOneIsWatched)
 {
     if (!PrivateBus::available())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -220,11 +350,58 @@ TEST(DisplayWatchFallbackTest, ASessionBusWithoutScreenSaverIsReportedOnce)
     WindowProbe probe;
     ASSERT_TRUE(probe.start(kNoBus, bus.address, home.path()));
     ProbeState s;
-    EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return !p.saver && p.frames >= 3; }, s))
-        << "the failed query ends the watching";
+    EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.saver == "waiting" && p.frames >= 3; }, s))
+        << "the failed query leaves the watch waiting: " << s.line;
     EXPECT_TRUE(s.timer);
+
+    FakeService saver;
+    ASSERT_TRUE(saver.start(kScreenSaver.kind, kScreenSaver.off, bus.address));
+    ASSERT_TRUE(saver.waitAsked()) << "a screen saver that appears is asked";
+    EXPECT_TRUE(probe.waitFor([](const ProbeState& p) { return p.saver == "watching" && !p.timer; }, s))
+        << "its answer, active, pauses the game: " << s.line;
+    s = sendAndWait(probe, saver, kScreenSaver, kScreenSaver.on);
+    EXPECT_TRUE(s.timer);
+    s = sendAndWait(probe, saver, kScreenSaver, kScreenSaver.off);
+    EXPECT_FALSE(s.timer);
     const QString errors = probe.finish();
     EXPECT_EQ(errors.count("Screen saver not watched"), 1) << errors.toStdString();
+}
+
+// The real window on X11, where Qt's own accessibility bridge connects to the session bus as the
+// window is shown: a session bus stopped before the game starts holds up neither the window nor
+// the first menu, and the screen saver watch comes up once the bus answers.
+TEST(DisplayWatchRealWindowTest, AStoppedSessionBusHoldsUpNeitherTheWindowNorTheGame)
+{
+    if (!PrivateBus::available() || !VirtualDisplay::toolsInstalled())
+        GTEST_SKIP() << "dbus-daemon, Xvfb, xdotool, xwd or xlogo is not installed";
+    VirtualDisplay x;
+    ASSERT_TRUE(x.start("800x1000x24")) << "Xvfb named no display";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    FakeService saver;
+    ASSERT_TRUE(saver.start(kScreenSaver.kind, kScreenSaver.off, bus.address));
+    ASSERT_TRUE(bus.suspend());
+
+    QTemporaryDir home;
+    const QString recording = home.filePath("recording.txt"), trace = home.filePath("trace.tsv");
+    QProcess game;
+    game.setProcessEnvironment(gameProcessEnvironment(x.environment(), "xcb", home.path(), kNoBus, bus.address));
+    game.start(VYRNOX_GAME, {"--record", recording, "--record-trace", trace});
+    ASSERT_TRUE(game.waitForStarted(10000));
+    const auto menuShown = [&] { return readLines(trace).value(readLines(trace).size() - 1).section('\t', 9, 9); };
+    EXPECT_TRUE(waitUntil([&] { return menuShown() == QString::number(MENU_SOUND_QUESTION); }))
+        << "the first menu never came";
+
+    // The screen saver was active all along: once the bus answers, its answer pauses the game,
+    // and its end lets the game go on.
+    ASSERT_TRUE(bus.resume());
+    const auto recorded = [&](const char* what) {
+        return readLines(recording).filter(QRegularExpression(QString("^\\d+ %1$").arg(what))).size();
+    };
+    EXPECT_TRUE(waitUntil([&] { return recorded("hide") == 1; })) << "the screen saver's answer never paused the game";
+    ASSERT_TRUE(saver.send(kScreenSaver.on));
+    EXPECT_TRUE(waitUntil([&] { return recorded("show") == 1; })) << "the screen saver's end never resumed the game";
+    stopProcess(game);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 // Recorded play: the runner's clock lines, and a session played in the real window replayed frame for frame.
 #include "SimProcess.h"
 #include "VirtualDisplay.h"
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,17 +122,7 @@ protected:
         stopProcess(game);
     }
 
-    bool waitUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < kWaitMs) {
-            if (done())
-                return true;
-            QThread::msleep(10);
-        }
-        return false;
-    }
+    bool waitUntil(const std::function<bool()>& done) { return ::waitUntil(done, kWaitMs); }
 
     // The window's trace, without its header.
     QStringList traced() { return readLines(trace).mid(1); }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qtbase5-dev libqt5dbus5 dbus
+  qtbase5-dev libqt5dbus5 libdbus-1-dev dbus
   libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libpng-dev libgtest-dev

@@ -7,20 +7,26 @@
 #include <QDebug>
 
 namespace {
-// The system bus, connected on first use rather than at program start: a bus connection made
-// before the application object exists misbehaves in Qt 5, and tests name their own bus first.
-QDBusConnection& dBusConnection()
-{
-    static QDBusConnection connection = QDBusConnection::systemBus();
-    return connection;
-}
+// Teardown waits this long at most for the bus to release the name: a bus that stopped answering
+// would otherwise hold the game's end for the bus library's 25 seconds.
+constexpr int kReleaseReplyMs = 1000;
 } // namespace
 
 MCE::MCE(Widget* window) : QObject(window), parent(window) { initDbus(); }
 
+// The system bus is connected when the watcher is made, after the application object (a bus
+// connection made before it misbehaves in Qt 5), and on a thread of its own, so that a bus that
+// never answers cannot hold up the game.
 void MCE::initDbus()
 {
-    QDBusConnection& bus = dBusConnection();
+    connection = new BusConnection(
+        QDBusConnection::SystemBus, this, [this](const QDBusConnection& c) { registerOnBus(c); },
+        [this] { busAnswered(); });
+}
+
+void MCE::registerOnBus(const QDBusConnection& systemBus)
+{
+    bus = systemBus;
     if (!bus.isConnected()) {
         qCDebug(lcVyrnox, "Cannot connect to the D-Bus session bus.");
         error = true;
@@ -36,34 +42,62 @@ void MCE::initDbus()
         return;
     }
     serviceRegistered = true;
-    if (!bus.registerObject(Platform::kDBusPath, this, QDBusConnection::ExportAdaptors)) {
+    // Made here because making it asks the bus about the service; the window's thread adopts it.
+    dBusInterface = new QDBusInterface(Platform::kMceService, Platform::kMceRequestPath,
+                                       Platform::kMceRequestInterface, bus);
+    dBusInterface->moveToThread(thread());
+    signalConnected = bus.connect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
+                                  Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage)));
+}
+
+void MCE::busAnswered()
+{
+    // Registering the object gives it a child of Qt's, so it is done on the object's own thread;
+    // it asks the bus nothing.
+    if (!error && !bus.registerObject(Platform::kDBusPath, this, QDBusConnection::ExportAdaptors)) {
         qCDebug(lcVyrnox, "%s", qPrintable(bus.lastError().message()));
         error = true;
+        disconnectSignal(); // no watching takes place
+    }
+    if (error) {
+        watch = BusWatch::Off;
         return;
     }
     objectRegistered = true;
-    dBusInterface = new QDBusInterface(Platform::kMceService, Platform::kMceRequestPath,
-                                       Platform::kMceRequestInterface, bus, this);
-    signalConnected = bus.connect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
-                                  Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage)));
+    watch = BusWatch::Watching;
+    dBusInterface->setParent(this);
     dBusInterface->callWithCallback(Platform::kMceGetDisplayStatus, QList<QVariant>(), this,
                                     SLOT(setDisplayState(QString)), SLOT(displayStateError(QDBusError)));
 }
 
 MCE::~MCE()
 {
-    QDBusConnection& bus = dBusConnection();
+    // The connection's thread first: once it has ended, nothing is being set up any more.
+    delete connection;
+    connection = nullptr;
+    disconnectSignal();
+    if (objectRegistered)
+        bus.unregisterObject(Platform::kDBusPath);
+    if (serviceRegistered) {
+        QDBusMessage release = QDBusMessage::createMethodCall(Platform::kBusDaemonService, Platform::kBusDaemonPath,
+                                                              Platform::kBusDaemonInterface, Platform::kBusReleaseName);
+        release << QString(Platform::kDBusService);
+        const QDBusMessage reply = bus.call(release, QDBus::Block, kReleaseReplyMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().value(0).toUInt() != Platform::kBusNameReleased)
+            qCDebug(lcVyrnox, "unregisterService failed %s", qPrintable(reply.errorMessage()));
+    }
+    delete dBusInterface;
+    dBusInterface = nullptr;
+    parent = nullptr;
+}
+
+void MCE::disconnectSignal()
+{
     if (signalConnected
         && !bus.disconnect(Platform::kMceService, Platform::kMceSignalPath, Platform::kMceSignalInterface,
                            Platform::kMceDisplayStatusInd, this, SLOT(displayStateChanged(QDBusMessage))))
         qCDebug(lcVyrnox, "dBusConnection disconnect failed");
-    if (objectRegistered)
-        bus.unregisterObject(Platform::kDBusPath);
-    if (serviceRegistered && !bus.unregisterService(Platform::kDBusService))
-        qCDebug(lcVyrnox, "unregisterService failed %s", qPrintable(bus.lastError().message()));
-    delete dBusInterface;
-    dBusInterface = nullptr;
-    parent = nullptr;
+    signalConnected = false;
 }
 
 void MCE::displayStateChanged(const QDBusMessage& message)
@@ -80,8 +114,8 @@ void MCE::setDisplayState(const QString& state)
     if (state.isEmpty())
         return;
     if (state == Platform::kDisplayOn)
-        parent->displaySwitched(true);
+        parent->displaySwitched(Widget::DisplaySource::ModeControl, true);
     else if (state == Platform::kDisplayOff)
-        parent->displaySwitched(false);
+        parent->displaySwitched(Widget::DisplaySource::ModeControl, false);
     // "dimmed" and anything else keep the game running.
 }

@@ -1,6 +1,8 @@
 // The display-state watcher: follows the mode-control service on the system bus and drives the frame timer.
 #pragma once
+#include "shell/BusConnection.h"
 #include "shell/Platform.h"
+#include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QObject>
@@ -14,8 +16,9 @@ class MCE : public QObject {
 public:
     explicit MCE(Widget* parent);
     ~MCE() override;
-    // False once a step of the set-up failed: the window then runs on activation changes alone.
-    bool isWatching() const { return !error; }
+    // Connecting until the system bus has answered; Off once a step of the set-up failed: the
+    // window then runs on activation changes alone.
+    BusWatch watchState() const { return watch; }
 
 public slots:
     void displayStateChanged(const QDBusMessage& message);
@@ -24,13 +27,22 @@ public slots:
 
 private:
     void initDbus();
+    // On the connection's thread: registers the application's name and follows the display signal.
+    void registerOnBus(const QDBusConnection& connection);
+    // Back on the window's thread: registers the object and asks the display state.
+    void busAnswered();
+    void disconnectSignal();
 
     bool error = false;
     Widget* parent = nullptr;
     QDBusInterface* dBusInterface = nullptr;
-    // What the set-up registered, so that teardown releases exactly that and nothing another
+    BusConnection* connection = nullptr;
+    // The set-up's results, written by the connection's thread until it has ended and read after.
+    // What it registered is kept, so that teardown releases exactly that and nothing another
     // instance holds.
+    QDBusConnection bus{QString()};
     bool serviceRegistered = false;
     bool objectRegistered = false;
     bool signalConnected = false;
+    BusWatch watch = BusWatch::Connecting;
 };

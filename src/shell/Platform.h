@@ -17,6 +17,14 @@ inline constexpr const char* kStorePageUrl = "https://orbek.net/vyrnox/";
 inline constexpr int kWindowWidth = 480;
 inline constexpr int kWindowHeight = 800;
 
+// The message bus itself, which hands out the names on it.
+inline constexpr const char* kBusDaemonService = "org.freedesktop.DBus";
+inline constexpr const char* kBusDaemonPath = "/org/freedesktop/DBus";
+inline constexpr const char* kBusDaemonInterface = "org.freedesktop.DBus";
+inline constexpr const char* kBusHello = "Hello";
+inline constexpr const char* kBusReleaseName = "ReleaseName";
+inline constexpr unsigned kBusNameReleased = 1; // ReleaseName's answer when the name was ours
+
 // The handset's mode-control service on the system bus.
 inline constexpr const char* kMceService = "com.nokia.mce";
 inline constexpr const char* kMceRequestPath = "/com/nokia/mce/request";

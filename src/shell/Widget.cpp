@@ -81,7 +81,7 @@ void Widget::startUpdates()
     }
     // A display reported off before the timer first ran, or while the window was inactive, is
     // not forgotten when the window becomes active.
-    if (!isActiveWindow() || displayOff)
+    if (!isActiveWindow() || displayOffBy)
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
@@ -109,12 +109,15 @@ void Widget::stopUpdates()
     qCDebug(lcVyrnox, "stopUpdates");
 }
 
-void Widget::displaySwitched(bool on)
+void Widget::displaySwitched(DisplaySource source, bool on)
 {
-    displayOff = !on;
-    if (on && !updatesActive)
+    // One source's "on" must not undo another's "off": the screen saver may still run over a
+    // display the mode control reports on.
+    const int bit = static_cast<int>(source);
+    displayOffBy = on ? displayOffBy & ~bit : displayOffBy | bit;
+    if (!displayOffBy && !updatesActive)
         startUpdates();
-    else if (!on && updatesActive)
+    else if (displayOffBy && updatesActive)
         stopUpdates();
 }
 

@@ -24,9 +24,13 @@ public:
     void startUpdates();
     void stopUpdates();
     bool updatesAreActive() const { return updatesActive; }
-    // The display (or the desktop's screen saver) switched: off stops the timer, on restarts it
-    // while the window is active. While the display is off, activation does not restart it.
-    void displaySwitched(bool on);
+    // What reports the display: the handset's mode control and the desktop's screen saver.
+    enum class DisplaySource { ModeControl = 1, ScreenSaver = 2 };
+    // A source reported the display on or off. Each source keeps its own report, and the display
+    // counts as off while any of them last said off: off stops the timer, and on restarts it,
+    // while the window is active, once no source says off. While the display is off, activation
+    // does not restart it.
+    void displaySwitched(DisplaySource source, bool on);
     // The window size the game lays out for, kept whatever the window's size becomes; the
     // logical screen is half of it. Set before startApp.
     void setHandsetSize(QSize size) { handsetSize = size; }
@@ -61,7 +65,7 @@ private:
     void forwardPointer(InputRecorder::Pointer action, const QPoint& windowPos);
 
     bool updatesActive = false;
-    bool displayOff = false;
+    int displayOffBy = 0; // the DisplaySource bits of the sources whose last report was off
     QBasicTimer ticker;
     MCE* dbus = nullptr;
     ScreenSaverWatch* screenSaver = nullptr;

@@ -1,4 +1,5 @@
 // Program entry: the application object, the window, the Qt event loop and the recording options.
+#include "shell/BusConnection.h"
 #include "shell/InputRecorder.h"
 #include "shell/GameLoop.h"
 #include "shell/Widget.h"
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     keepOpenGlOff();
+    keepSilentSessionBusFromQt();
     QApplication* app = new QApplication(argc, argv);
     Widget::useOwnFontsOnly();
 

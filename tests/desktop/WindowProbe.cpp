@@ -32,16 +32,63 @@ public slots:
     void saverSignal(bool) { ++saverSignals; }
 };
 
-// Every bus message that reached the process before now has been delivered: a signal is handed to
-// each of its receivers in turn, so a counted signal may still be on its way to a watcher. A call
-// answered on the same connection comes after it; then the delivered events are processed.
-void settle()
+const char* watchName(BusWatch watch)
 {
-    for (QDBusConnection bus : {QDBusConnection::systemBus(), QDBusConnection::sessionBus()})
+    switch (watch) {
+    case BusWatch::Connecting: return "connecting";
+    case BusWatch::Waiting: return "waiting";
+    case BusWatch::Watching: return "watching";
+    case BusWatch::Off: return "off";
+    }
+    return "?";
+}
+
+// The same signals the watchers follow, on the same connections, so that a counted signal has
+// reached the watcher too. A bus is touched only once its watcher is done connecting, as a bus
+// that never answers would hold this thread up as well.
+class SignalCounting {
+public:
+    SignalCounting(Counters& c, const Widget& w) : counters(c), window(w) {}
+    void follow()
+    {
+        if (!system && window.displayWatcher()->watchState() != BusWatch::Connecting) {
+            system = true;
+            QDBusConnection::systemBus().connect(Platform::kMceService, Platform::kMceSignalPath,
+                                                 Platform::kMceSignalInterface, Platform::kMceDisplayStatusInd,
+                                                 &counters, SLOT(displaySignal(QString)));
+        }
+        if (!session && window.screenSaverWatcher()->watchState() != BusWatch::Connecting) {
+            session = true;
+            QDBusConnection::sessionBus().connect(Platform::kScreenSaverService, Platform::kScreenSaverPath,
+                                                  Platform::kScreenSaverInterface,
+                                                  Platform::kScreenSaverActiveChanged, &counters,
+                                                  SLOT(saverSignal(bool)));
+        }
+    }
+    // Every bus message that reached the process before now has been delivered: a signal is
+    // handed to each of its receivers in turn, so a counted signal may still be on its way to a
+    // watcher. A call answered on the same connection comes after it; then the delivered events
+    // are processed.
+    void settle()
+    {
+        if (system)
+            answered(QDBusConnection::systemBus());
+        if (session)
+            answered(QDBusConnection::sessionBus());
+        QCoreApplication::processEvents();
+    }
+
+private:
+    static void answered(const QDBusConnection& bus)
+    {
         if (bus.isConnected())
             bus.interface()->isServiceRegistered(Platform::kDBusService);
-    QCoreApplication::processEvents();
-}
+    }
+    Counters& counters;
+    const Widget& window;
+    bool system = false;
+    bool session = false;
+};
 
 void tap(Widget& window)
 {
@@ -55,7 +102,8 @@ void tap(Widget& window)
 } // namespace
 
 // Commands: "state" prints "frames N timer T active A mce M saver S flags F textpack P
-// displaysignals D saversignals V"; "deactivate" gives the activation to another window,
+// displaysignals D saversignals V menu U" (M and S: connecting, waiting, watching or off; U: the
+// menu shown, -1 outside the menus); "deactivate" gives the activation to another window,
 // "activate" takes it back; "tap" taps the window's centre; "wait MS" answers "waited" after MS
 // milliseconds of running; "quit" ends.
 int main(int argc, char** argv)
@@ -69,24 +117,21 @@ int main(int argc, char** argv)
     window.show();
     window.activateWindow();
     window.startApp();
-    // The same signals the watchers follow, on the same connections, so that a counted signal has
-    // reached the watcher too.
-    QDBusConnection::systemBus().connect(Platform::kMceService, Platform::kMceSignalPath,
-                                         Platform::kMceSignalInterface, Platform::kMceDisplayStatusInd,
-                                         &counters, SLOT(displaySignal(QString)));
-    QDBusConnection::sessionBus().connect(Platform::kScreenSaverService, Platform::kScreenSaverPath,
-                                          Platform::kScreenSaverInterface, Platform::kScreenSaverActiveChanged,
-                                          &counters, SLOT(saverSignal(bool)));
+    SignalCounting counting(counters, window);
 
     auto answer = [&](const QByteArray& command) {
         if (command == "state") {
-            settle();
-            std::printf("frames %d timer %d active %d mce %d saver %d flags %d textpack %d displaysignals %d "
-                        "saversignals %d\n",
+            counting.settle();
+            // After the events that may have ended a watcher's connecting, so that signals sent
+            // after this answer are counted.
+            counting.follow();
+            const int menu = g_pGameLoop->getCurrentPhase() == PHASE_MENU ? g_pGameLoop->iMenuIndex_ : -1;
+            std::printf("frames %d timer %d active %d mce %s saver %s flags %d textpack %d displaysignals %d "
+                        "saversignals %d menu %d\n",
                         counters.frames, window.updatesAreActive(), window.isActiveWindow(),
-                        window.displayWatcher()->isWatching(), window.screenSaverWatcher()->isWatching(),
-                        g_pGameLoop->iAppFlags_, g_pGameLoop->bFirstTxtPackLoaded_, counters.displaySignals,
-                        counters.saverSignals);
+                        watchName(window.displayWatcher()->watchState()),
+                        watchName(window.screenSaverWatcher()->watchState()), g_pGameLoop->iAppFlags_,
+                        g_pGameLoop->bFirstTxtPackLoaded_, counters.displaySignals, counters.saverSignals, menu);
         } else if (command == "deactivate") {
             other.show();
             other.activateWindow();
