@@ -1,10 +1,15 @@
-// Program entry: the application object, the window, the Qt event loop and the recording options.
-#include "shell/InputRecorder.h"
+// Program entry: the options, read before Qt starts, the application object, the window, its controllers and the Qt event loop.
+#include "input/SdlGamepads.h"
+#include "resources/InputStream.h"
 #include "shell/GameLoop.h"
+#include "shell/InputRecorder.h"
+#include "shell/Platform.h"
 #include "shell/Widget.h"
 #include "sim/GameRun.h"
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,37 +52,41 @@ private:
 
 struct WindowOptions {
     QString record, recordTrace;
+    bool help = false, version = false;
 };
 
 const char kUsage[] =
-    "usage: vyrnox [--record FILE [--record-trace PATH]]\n"
+    "usage: vyrnox [--record FILE [--record-trace PATH]] [--version] [--help]\n"
     "  --record FILE        write the game's input and each frame's clock to FILE, for vyrnox-sim --input\n"
-    "  --record-trace PATH  with --record, also write the runner's trace of the game to PATH\n";
+    "  --record-trace PATH  with --record, also write the runner's trace of the game to PATH\n"
+    "  --version            print the game's name and version\n"
+    "  -h, --help           print this help\n"
+    "Qt takes its own settings from the environment (QT_QPA_PLATFORM and the like), not from options.\n";
 
-bool wantsHelp(int argc, char* argv[])
+// Read before Qt starts, so that a wrong option is told as such with or without a display; false
+// with a reason.
+bool parseWindowOptions(int argc, char* argv[], WindowOptions& options, QString& error)
 {
-    for (int i = 1; i < argc; ++i)
-        if (!qstrcmp(argv[i], "--help") || !qstrcmp(argv[i], "-h"))
-            return true;
-    return false;
-}
-
-// The arguments Qt left over (it takes its own, such as -platform, first); false with a reason.
-bool parseWindowOptions(const QStringList& args, WindowOptions& options, QString& error)
-{
-    for (int i = 1; i < args.size(); ++i) {
-        QString* value = args[i] == "--record" ? &options.record
-                         : args[i] == "--record-trace" ? &options.recordTrace
-                                                       : nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            options.version = true;
+            continue;
+        }
+        QString* value = arg == "--record" ? &options.record : arg == "--record-trace" ? &options.recordTrace : nullptr;
         if (!value) {
-            error = "unknown option '" + args[i] + "'";
+            error = "unknown option '" + arg + "'";
             return false;
         }
-        if (i + 1 >= args.size() || args[i + 1].isEmpty()) {
-            error = args[i] + " needs a file name";
+        if (i + 1 >= argc || !*argv[i + 1]) {
+            error = arg + " needs a file name";
             return false;
         }
-        *value = args[++i];
+        *value = QString::fromLocal8Bit(argv[++i]);
     }
     if (!options.recordTrace.isEmpty() && options.record.isEmpty()) {
         error = "--record-trace needs --record";
@@ -86,28 +95,57 @@ bool parseWindowOptions(const QStringList& args, WindowOptions& options, QString
     return true;
 }
 
+// Qt aborts without a display, with advice to reinstall; the player is told what is missing instead.
+bool displayToOpen()
+{
+    for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!qEnvironmentVariableIsEmpty(named))
+            return true;
+    return false;
+}
+
 [[noreturn]] void fail(const QString& message)
 {
     std::fprintf(stderr, "vyrnox: %s\n%s", qPrintable(message), kUsage);
     std::exit(2);
 }
+
+// The window's icon: the desktop icon at every size the build drew, embedded.
+QIcon embeddedIcon()
+{
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/window-icon"));
+    for (const QString& file : sizes.entryList(QDir::Files))
+        icon.addFile(sizes.filePath(file));
+    return icon;
+}
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    // Before the application object, which needs a display.
-    if (wantsHelp(argc, argv)) {
+    WindowOptions options;
+    QString error;
+    if (!parseWindowOptions(argc, argv, options, error))
+        fail(error);
+    if (options.help) {
         std::printf("%s", kUsage);
         return 0;
     }
+    if (options.version) {
+        std::printf("%s %s\n", Platform::kApplicationName, qPrintable(InputStream::versionText()));
+        return 0;
+    }
+    if (!displayToOpen()) {
+        std::fprintf(stderr, "vyrnox: no display to open (DISPLAY is not set); vyrnox-sim plays without one\n");
+        return 1;
+    }
     keepOpenGlOff();
-    QApplication* app = new QApplication(argc, argv);
+    // The options are the game's alone: Qt sees none of them.
+    int qtArgc = 1;
+    QApplication* app = new QApplication(qtArgc, argv);
     Widget::useOwnFontsOnly();
+    QApplication::setWindowIcon(embeddedIcon());
 
-    WindowOptions options;
-    QString error;
-    if (!parseWindowOptions(app->arguments(), options, error))
-        fail(error);
     InputRecorder recorder;
     if (!options.record.isEmpty() && !recorder.open(options.record))
         fail("cannot write the recording '" + options.record + "'");
@@ -116,6 +154,8 @@ int main(int argc, char* argv[])
         fail("cannot write the trace '" + options.recordTrace + "'");
 
     Widget* window = new Widget();
+    SdlGamepads gamepads;
+    window->setGamepads(&gamepads);
     if (recorder.isOpen()) {
         window->setRecorder(&recorder);
         if (!options.recordTrace.isEmpty())
