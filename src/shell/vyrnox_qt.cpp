@@ -139,19 +139,19 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vyrnox: no display to open (DISPLAY is not set); vyrnox-sim plays without one\n");
         return 1;
     }
-    keepOpenGlOff();
-    // The options are the game's alone: Qt sees none of them.
-    int qtArgc = 1;
-    QApplication* app = new QApplication(qtArgc, argv);
-    Widget::useOwnFontsOnly();
-    QApplication::setWindowIcon(embeddedIcon());
-
     InputRecorder recorder;
     if (!options.record.isEmpty() && !recorder.open(options.record))
         fail("cannot write the recording '" + options.record + "'");
     TraceWriter trace;
     if (!options.recordTrace.isEmpty() && !trace.open(options.recordTrace))
         fail("cannot write the trace '" + options.recordTrace + "'");
+
+    keepOpenGlOff();
+    // The options are the game's alone: Qt sees none of them.
+    int qtArgc = 1;
+    QApplication* app = new QApplication(qtArgc, argv);
+    Widget::useOwnFontsOnly();
+    QApplication::setWindowIcon(embeddedIcon());
 
     Widget* window = new Widget();
     SdlGamepads gamepads;
@@ -161,7 +161,7 @@ int main(int argc, char* argv[])
         if (!options.recordTrace.isEmpty())
             QObject::connect(window, &Widget::frameRan, [&] { trace.frameRan(recorder.frames(), *g_pGameLoop); });
     }
-    // The handset runs full screen; on the desktop the window keeps the handset's portrait size.
+    // The handset runs full screen; on the desktop the window keeps the handset's portrait shape.
     window->show();
     // The handset's one window always has the focus; a desktop may need to be asked for it.
     window->activateWindow();
