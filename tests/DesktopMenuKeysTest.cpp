@@ -9,9 +9,7 @@
 #include <QSettings>
 #include <QWheelEvent>
 #include <SDL_gamecontroller.h>
-#include <cctype>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -114,7 +112,7 @@ const KeyCase kKeyCases[] = {
      nullptr, nullptr},
 };
 
-class DesktopMenuKeys : public MenuFixture, public ::testing::WithParamInterface<KeyCase> {};
+class DesktopMenuKeys : public MenuCaseFixture, public ::testing::WithParamInterface<KeyCase> {};
 
 // A press seen by one menu frame and let go after it, as a key or button pressed between two frames.
 void pressOnce(GameLoop* a, Source source, int code)
@@ -138,32 +136,12 @@ void pressOnce(GameLoop* a, Source source, int code)
 TEST_P(DesktopMenuKeys, Effect)
 {
     const KeyCase& c = GetParam();
-    show(MENU_MAIN);
-    app->menuSet(c.menu, c.pos);
-    app->applyCurrentPhase();
-    ASSERT_EQ(app->iMenuPos_, c.pos);
-    if (c.arrange)
-        c.arrange(app);
+    ASSERT_NO_FATAL_FAILURE(arrange(c));
     pressOnce(app, c.source, c.code);
-    EXPECT_EQ(app->getCurrentPhase(), c.wantPhase);
-    if (c.wantMenu >= 0) {
-        EXPECT_EQ(app->iMenuIndex_, c.wantMenu);
-    }
-    if (c.wantPos >= 0) {
-        EXPECT_EQ(app->iMenuPos_, c.wantPos);
-    }
-    if (c.holds) {
-        EXPECT_TRUE(c.holds(app));
-    }
+    expectOutcome(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMenu, DesktopMenuKeys, ::testing::ValuesIn(kKeyCases),
-                         [](const ::testing::TestParamInfo<KeyCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryMenu, DesktopMenuKeys, ::testing::ValuesIn(kKeyCases), menuCaseName<KeyCase>);
 
 namespace {
 
