@@ -1,8 +1,12 @@
 // The game's start from a clean environment: its version, its help, wrong options and a missing display, all told before Qt starts.
+#include "DesktopProcesses.h"
 #include "resources/InputStream.h"
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,11 +72,42 @@ TEST(WindowOptionsTest, WithoutADisplayTheGameSaysSoInOneLine)
 // missing: told after the display was found and before Qt starts, which would need that display.
 TEST(WindowOptionsTest, ADisplayOrAPlatformChoiceLetsTheGameGoOn)
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const GameRun run = runGame({"--record", "/nonexistent-dir/game.txt"}, environmentWith(name, "x"));
+    const QStringList record{"--record", "/nonexistent-dir/game.txt"};
+    struct Case {
+        QProcessEnvironment env;
+        QStringList args;
+    } cases[] = {
+        {environmentWith("DISPLAY", "x"), record},
+        {environmentWith("WAYLAND_DISPLAY", "x"), record},
+        {environmentWith("QT_QPA_PLATFORM", "x"), record},
+        {cleanEnvironment(), QStringList{"-platform", "x"} + record},
+        {cleanEnvironment(), QStringList{"-display", "x"} + record},
+    };
+    for (const Case& c : cases) {
+        const GameRun run = runGame(c.args, c.env);
+        const std::string name = (c.env.keys().join(' ') + " " + c.args.join(' ')).toStdString();
         EXPECT_EQ(run.exitCode, 2) << name;
         EXPECT_TRUE(run.err.startsWith("vyrnox: cannot write the recording")) << name << ": " << run.err.toStdString();
     }
+    // And Qt takes the platform named: the game runs offscreen, recording as it goes.
+    QTemporaryDir home;
+    QProcessEnvironment env = environmentWith("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    QProcess game;
+    game.setProcessEnvironment(env);
+    game.start(VYRNOX_GAME, {"-platform", "offscreen", "--record", home.filePath("game.txt")});
+    ASSERT_TRUE(game.waitForStarted(10000));
+    auto framesRecorded = [&] {
+        QFile recording(home.filePath("game.txt"));
+        return recording.open(QIODevice::ReadOnly) && recording.readAll().contains(" clock ");
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && game.state() == QProcess::Running && !framesRecorded())
+        QThread::msleep(50);
+    EXPECT_TRUE(framesRecorded()) << "no frame ran: " << game.readAllStandardError().toStdString();
+    stopProcess(game);
 }
 
 TEST(WindowOptionsTest, VersionAndHelpNeedNoDisplay)
@@ -88,7 +123,8 @@ TEST(WindowOptionsTest, VersionAndHelpNeedNoDisplay)
         const GameRun run = runGame({help});
         EXPECT_EQ(run.exitCode, 0) << help;
         EXPECT_TRUE(run.out.startsWith("usage: vyrnox ")) << run.out.toStdString();
-        for (const char* option : {"\n  --record FILE ", "\n  --record-trace PATH ", "\n  --version ", "\n  -h, --help "})
+        for (const char* option : {"\n  --record FILE ", "\n  --record-trace PATH ", "\n  -platform NAME ",
+                                   "\n  -display DISPLAY ", "\n  --version ", "\n  -h, --help "})
             EXPECT_TRUE(run.out.contains(option)) << help << " does not list" << option;
     }
 }
@@ -101,7 +137,7 @@ TEST(WindowOptionsTest, AnUnknownOptionIsToldWithTheUsageDisplayOrNot)
     } cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"--version", "--bogus"}, "--bogus"}, // before anything is done
-        {{"-platform", "offscreen"}, "-platform"}, // Qt's own options are Qt's environment's
+        {{"-style", "fusion"}, "-style"}, // of Qt's own options, the game takes -platform and -display
     };
     for (const QProcessEnvironment& env : {cleanEnvironment(), environmentWith("DISPLAY", ":99")}) {
         for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 // The game draws in software only. X's OpenGL integration would load the platform's GL driver
@@ -51,22 +52,39 @@ private:
 };
 
 struct WindowOptions {
-    QString record, recordTrace;
+    QString record, recordTrace, platform, display;
     bool help = false, version = false;
+    // The arguments Qt's application object gets: the program's name, then Qt's own options given.
+    std::vector<char*> qtArgs;
+};
+
+struct ValueOption {
+    const char* name;
+    QString WindowOptions::*value;
+    const char* needs;
+    bool forQt; // handed on to Qt's application object as well
+};
+const ValueOption kValueOptions[] = {
+    {"--record", &WindowOptions::record, "a file name", false},
+    {"--record-trace", &WindowOptions::recordTrace, "a file name", false},
+    {"-platform", &WindowOptions::platform, "a platform name", true},
+    {"-display", &WindowOptions::display, "a display name", true},
 };
 
 const char kUsage[] =
-    "usage: vyrnox [--record FILE [--record-trace PATH]] [--version] [--help]\n"
+    "usage: vyrnox [--record FILE [--record-trace PATH]] [-platform NAME] [-display DISPLAY] [--version] [--help]\n"
     "  --record FILE        write the game's input and each frame's clock to FILE, for vyrnox-sim --input\n"
     "  --record-trace PATH  with --record, also write the runner's trace of the game to PATH\n"
+    "  -platform NAME       Qt's platform plugin, as QT_QPA_PLATFORM does (offscreen needs no display)\n"
+    "  -display DISPLAY     the X display to open, as DISPLAY does\n"
     "  --version            print the game's name and version\n"
-    "  -h, --help           print this help\n"
-    "Qt takes its own settings from the environment (QT_QPA_PLATFORM and the like), not from options.\n";
+    "  -h, --help           print this help\n";
 
 // Read before Qt starts, so that a wrong option is told as such with or without a display; false
 // with a reason.
 bool parseWindowOptions(int argc, char* argv[], WindowOptions& options, QString& error)
 {
+    options.qtArgs = {argv[0]};
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == "--help" || arg == "-h") {
@@ -77,16 +95,21 @@ bool parseWindowOptions(int argc, char* argv[], WindowOptions& options, QString&
             options.version = true;
             continue;
         }
-        QString* value = arg == "--record" ? &options.record : arg == "--record-trace" ? &options.recordTrace : nullptr;
-        if (!value) {
+        const ValueOption* option = nullptr;
+        for (const ValueOption& o : kValueOptions)
+            if (arg == o.name)
+                option = &o;
+        if (!option) {
             error = "unknown option '" + arg + "'";
             return false;
         }
         if (i + 1 >= argc || !*argv[i + 1]) {
-            error = arg + " needs a file name";
+            error = arg + " needs " + option->needs;
             return false;
         }
-        *value = QString::fromLocal8Bit(argv[++i]);
+        if (option->forQt)
+            options.qtArgs.insert(options.qtArgs.end(), {argv[i], argv[i + 1]});
+        options.*option->value = QString::fromLocal8Bit(argv[++i]);
     }
     if (!options.recordTrace.isEmpty() && options.record.isEmpty()) {
         error = "--record-trace needs --record";
@@ -96,8 +119,10 @@ bool parseWindowOptions(int argc, char* argv[], WindowOptions& options, QString&
 }
 
 // Qt aborts without a display, with advice to reinstall; the player is told what is missing instead.
-bool displayToOpen()
+bool displayToOpen(const WindowOptions& options)
 {
+    if (!options.platform.isEmpty() || !options.display.isEmpty())
+        return true;
     for (const char* named : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         if (!qEnvironmentVariableIsEmpty(named))
             return true;
@@ -135,7 +160,7 @@ int main(int argc, char* argv[])
         std::printf("%s %s\n", Platform::kApplicationName, qPrintable(InputStream::versionText()));
         return 0;
     }
-    if (!displayToOpen()) {
+    if (!displayToOpen(options)) {
         std::fprintf(stderr, "vyrnox: no display to open (DISPLAY is not set); vyrnox-sim plays without one\n");
         return 1;
     }
@@ -147,9 +172,10 @@ int main(int argc, char* argv[])
         fail("cannot write the trace '" + options.recordTrace + "'");
 
     keepOpenGlOff();
-    // The options are the game's alone: Qt sees none of them.
-    int qtArgc = 1;
-    QApplication* app = new QApplication(qtArgc, argv);
+    // Qt sees its own options only; the list ends in a null pointer, as argv does.
+    int qtArgc = static_cast<int>(options.qtArgs.size());
+    options.qtArgs.push_back(nullptr);
+    QApplication* app = new QApplication(qtArgc, options.qtArgs.data());
     Widget::useOwnFontsOnly();
     QApplication::setWindowIcon(embeddedIcon());
 
