@@ -7,8 +7,9 @@ packages=(
   qtbase5-dev libqt5dbus5 dbus
   libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  zlib1g-dev libpng-dev libgtest-dev libsdl2-dev
-  desktop-file-utils appstream xvfb xdotool x11-apps x11-utils valgrind
+  libsdl2-dev x11-utils
+  zlib1g-dev libpng-dev libgtest-dev
+  desktop-file-utils appstream xvfb xdotool x11-apps valgrind
 )
 
 missing=()
