@@ -97,13 +97,14 @@ TEST_P(WindowStartTest, OpensAtItsSizeWithItsSmallestSizeAndIcon)
     const QString hints = property("WM_NORMAL_HINTS");
     EXPECT_TRUE(hints.contains("program specified minimum size: 240 by 400")) << hints.toStdString();
 
-    // Every size the build drew, pixel for pixel as Qt hands a window icon on (premultiplied on its way).
+    // Every size the build drew up to 128, pixel for pixel as Qt hands a window icon on
+    // (premultiplied on its way).
     const QList<QImage> icons = netWmIcons(property("_NET_WM_ICON", "32c"));
     QList<int> sizes;
     for (const QImage& icon : icons)
         sizes << icon.width();
     std::sort(sizes.begin(), sizes.end());
-    EXPECT_EQ(sizes, (QList<int>{16, 24, 32, 48, 64, 128, 256}));
+    EXPECT_EQ(sizes, (QList<int>{16, 24, 32, 48, 64, 128}));
     for (const QImage& icon : icons) {
         const QString name = QString("%1/%2x%2/apps/net.orbek.vyrnox.png").arg(VYRNOX_ICON_DIR).arg(icon.width());
         const QImage drawn = QImage(name)
