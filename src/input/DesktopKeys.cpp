@@ -55,11 +55,16 @@ int GameLoop::inpDesktopCode(int inGame, int elsewhere) const
         return inGame;
     if (m_iCurrentPhase != PHASE_MENU || !menu_)
         return elsewhere;
-    if (menuType(iMenuIndex_) == MENU_TYPE_TEXT && (elsewhere == HK_UP || elsewhere == HK_DOWN))
+    if (inpOnTextPage() && (elsewhere == HK_UP || elsewhere == HK_DOWN))
         return elsewhere == HK_UP ? DK_LINE_UP : DK_LINE_DOWN;
     if (iMenuIndex_ == MENU_HIGH_SCORES && elsewhere == HK_FIRE)
         return DK_WAY_BACK;
     return elsewhere;
+}
+
+bool GameLoop::inpOnTextPage() const
+{
+    return m_iCurrentPhase == PHASE_MENU && menu_ && menuType(iMenuIndex_) == MENU_TYPE_TEXT;
 }
 
 // The title splash and the pause screen wait for a pointer release; there a key or button acts as a tap.
@@ -106,7 +111,7 @@ void GameLoop::inpDesktopRequest(int request)
 // requests before one frame add up as the keys were pressed (End, then Page Up: one page above the end).
 void GameLoop::inpScrollText(int lines)
 {
-    if (m_iCurrentPhase != PHASE_MENU || !menu_ || menuType(iMenuIndex_) != MENU_TYPE_TEXT)
+    if (!inpOnTextPage())
         return;
     const int pending = scrollHelpUpdate ? scrollHelpUpdateLines : 0;
     const int row = max(0, min(iMenuTextRowIndex_ - pending - lines, menuTextScrollLimit()));

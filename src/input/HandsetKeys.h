@@ -13,7 +13,8 @@ enum HandsetKey {
 };
 
 // What a desktop key or button asks for where no handset key does the same: negative, so that no
-// code of the key table can be taken for one.
+// code of the key table can be taken for one. The text page's scroll requests run from
+// DK_LINE_UP to DK_END.
 enum DesktopRequest {
     DK_NONE = 0,
     DK_WAY_BACK = -1,  // the menu's way back: a question's NO answer, elsewhere the second soft key

@@ -15,7 +15,7 @@ SdlGamepads::SdlGamepads(Devices devices) : devices(devices)
     // reads), and controller events come although SDL has no window of its own to have the focus.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    started = SDL_Init(SDL_INIT_GAMECONTROLLER) == 0;
+    started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!started)
         qCDebug(lcVyrnox) << "no game controllers: SDL could not start:" << SDL_GetError();
 }
@@ -25,7 +25,7 @@ SdlGamepads::~SdlGamepads()
     for (Pad& pad : pads)
         SDL_GameControllerClose(pad.controller);
     if (started)
-        SDL_Quit();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 // SDL reports the controllers already connected at start as added, like those plugged in later.
