@@ -1,7 +1,9 @@
-// The desktop keyboard: keys on the handset's action bits, the fire guard, and keys as taps.
+// The desktop keyboard and controllers: keys on the handset's action bits, the fire guard, and keys and buttons as taps.
 #include "AppFixture.h"
 #include "game/GameRecord.h"
 #include <Qt>
+#include <SDL_gamecontroller.h>
+#include <functional>
 
 namespace {
 constexpr ULONG64 bit(int i) { return ULONG64(1) << i; }
@@ -94,16 +96,20 @@ TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
     }
 }
 
-TEST_F(AppFixture, AKeyOnThePauseScreenResumesLikeATap)
+TEST_F(AppFixture, AKeyOrAControllerButtonOnThePauseScreenResumesLikeATap)
 {
     app->bFirstTxtPackLoaded_ = true;
-    app->hideNotify();
-    app->showNotify();
-    ASSERT_EQ(app->iAppFlags_, 2);
-    frame();
-    EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
-    app->inpDesktopKeyPressed(Qt::Key_Space);
-    frame();
-    EXPECT_EQ(app->iAppFlags_, 5);
-    EXPECT_EQ(app->m_iKeys, 0u);
+    const std::function<void()> presses[] = {[&] { app->inpDesktopKeyPressed(Qt::Key_Space); },
+                                             [&] { app->inpPadButton(SDL_CONTROLLER_BUTTON_B, true); }};
+    for (const std::function<void()>& press : presses) {
+        app->hideNotify();
+        app->showNotify();
+        ASSERT_EQ(app->iAppFlags_, 2);
+        frame();
+        EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
+        press();
+        frame();
+        EXPECT_EQ(app->iAppFlags_, 5);
+        EXPECT_EQ(app->m_iKeys, 0u);
+    }
 }

@@ -160,6 +160,27 @@ TEST_F(VirtualPads, AnyControllerPlaysAndOneUnpluggedLetsGoOfWhatItHeld)
     EXPECT_EQ(pads->connected(), 2);
 }
 
+TEST_F(VirtualPads, WhatWasPressedWhileTheGameWasAwayPlaysNothingButWhatWasLetGoIsLetGo)
+{
+    const int pad = attach();
+    poll();
+    press(pad, kLeft);
+    EXPECT_EQ(poll(), (Edges{{kLeft, true}}));
+    // Away: left let go, A pressed (for another window).
+    release(pad, kLeft);
+    press(pad, kA);
+    Edges edges;
+    pads->pollReleasesOnly([&](int button, bool pressed) { edges.emplace_back(button, pressed); });
+    EXPECT_EQ(edges, (Edges{{kLeft, false}}));
+    // Back: A still held plays nothing, not even when something else moves, until pressed again.
+    press(pad, kB);
+    EXPECT_EQ(poll(), (Edges{{kB, true}}));
+    release(pad, kA);
+    EXPECT_EQ(poll(), Edges{});
+    press(pad, kA);
+    EXPECT_EQ(poll(), (Edges{{kA, true}}));
+}
+
 // The window with its controllers, on the runner's fixed clock, its frames run as its timer runs them.
 class PadWindow : public VirtualPads {
 protected:

@@ -28,8 +28,15 @@ SdlGamepads::~SdlGamepads()
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+void SdlGamepads::poll(const std::function<void(int button, bool pressed)>& deliver) { read(deliver, true); }
+
+void SdlGamepads::pollReleasesOnly(const std::function<void(int button, bool pressed)>& deliver)
+{
+    read(deliver, false);
+}
+
 // SDL reports the controllers already connected at start as added, like those plugged in later.
-void SdlGamepads::poll(const std::function<void(int button, bool pressed)>& deliver)
+void SdlGamepads::read(const std::function<void(int button, bool pressed)>& deliver, bool presses)
 {
     if (!started)
         return;
@@ -54,7 +61,7 @@ void SdlGamepads::poll(const std::function<void(int button, bool pressed)>& deli
             break;
         default: continue;
         }
-        handOn(deliver);
+        handOn(deliver, presses);
     }
 }
 
@@ -123,11 +130,15 @@ void SdlGamepads::setStickAxis(Pad& pad, int axis, int value)
 }
 
 // Releases before presses, so that a stick swung from one side to the other never holds both.
-void SdlGamepads::handOn(const std::function<void(int button, bool pressed)>& deliver)
+void SdlGamepads::handOn(const std::function<void(int button, bool pressed)>& deliver, bool presses)
 {
     uint32_t held = 0;
     for (const Pad& pad : pads)
         held |= pad.buttons | pad.stick;
+    if (!presses)
+        ignored |= held & ~delivered;
+    ignored &= held;
+    held &= ~ignored;
     const uint32_t changed = held ^ delivered;
     delivered = held;
     for (bool pressed : {false, true})

@@ -20,6 +20,7 @@ public:
     bool available() const { return started; }
     int connected() const { return static_cast<int>(pads.size()); }
     void poll(const std::function<void(int button, bool pressed)>& deliver) override;
+    void pollReleasesOnly(const std::function<void(int button, bool pressed)>& deliver) override;
 
     // The stick points in a direction once it is more than a quarter of its way along it.
     static constexpr int kStickDeadZone = 8192;
@@ -35,11 +36,14 @@ private:
     void close(int32_t id);
     Pad* find(int32_t id);
     void setStickAxis(Pad& pad, int axis, int value);
-    void handOn(const std::function<void(int button, bool pressed)>& deliver);
+    void read(const std::function<void(int button, bool pressed)>& deliver, bool presses);
+    void handOn(const std::function<void(int button, bool pressed)>& deliver, bool presses);
 
     Devices devices;
     bool started = false;
     std::vector<Pad> pads;
     // What the game was last handed: the buttons of all controllers together.
     uint32_t delivered = 0;
+    // Pressed while the game was away: not handed on until let go and pressed again.
+    uint32_t ignored = 0;
 };

@@ -94,6 +94,8 @@ void Widget::startUpdates()
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
+    if (gamepads)
+        gamepads->pollReleasesOnly([this](int button, bool pressed) { padButton(button, pressed); });
     if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & 2)) {
         if (recorder)
             recorder->shown();
