@@ -112,6 +112,9 @@ const KeyCase kKeyCases[] = {
      nullptr, nullptr},
 };
 
+// Test names carry the case's name; so do their failure messages.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class DesktopMenuKeys : public MenuCaseFixture, public ::testing::WithParamInterface<KeyCase> {};
 
 // A press seen by one menu frame and let go after it, as a key or button pressed between two frames.
