@@ -1,7 +1,9 @@
-// The desktop keyboard: keys on the handset's action bits, the fire guard, and keys as taps.
+// The desktop keyboard and controllers: keys on the handset's action bits, the fire guard, and keys and buttons as taps.
 #include "AppFixture.h"
 #include "game/GameRecord.h"
 #include <Qt>
+#include <SDL_gamecontroller.h>
+#include <functional>
 
 namespace {
 constexpr ULONG64 bit(int i) { return ULONG64(1) << i; }
@@ -12,25 +14,29 @@ TEST_F(AppFixture, DesktopKeysRaiseTheHandsetActionBits)
     struct Case {
         int phase;
         int qtKey;
-        ULONG64 bits;
+        ULONG64 held;    // while the key is down
+        ULONG64 pressed; // newly pressed
     } cases[] = {
-        {PHASE_GAME, Qt::Key_Up, bit(2)},     {PHASE_MENU, Qt::Key_Down, bit(8)},
-        {PHASE_GAME, Qt::Key_Left, bit(4)},   {PHASE_GAME, Qt::Key_A, bit(4)},
-        {PHASE_GAME, Qt::Key_Right, bit(6)},  {PHASE_MENU, Qt::Key_D, bit(6)},
-        {PHASE_GAME, Qt::Key_Space, bit(5)},  {PHASE_MENU, Qt::Key_Return, bit(5)},
-        {PHASE_MENU, Qt::Key_Enter, bit(5)},  {PHASE_GAME, Qt::Key_M, bit(11)},
-        {PHASE_GAME, Qt::Key_Escape, bit(12)}, // opens the in-game menu
-        {PHASE_MENU, Qt::Key_Escape, bit(13)}, // backs out of a menu
-        {PHASE_LOADING, Qt::Key_Escape, bit(13)},
-        {PHASE_GAME, Qt::Key_B, bit(21)},     // other letters keep their own bits
-        {PHASE_GAME, Qt::Key_F1, 0},
+        {PHASE_GAME, Qt::Key_Up, bit(2), bit(2)},     {PHASE_MENU, Qt::Key_Down, bit(8), bit(8)},
+        {PHASE_GAME, Qt::Key_Left, bit(4), bit(4)},   {PHASE_GAME, Qt::Key_A, bit(4), bit(4)},
+        {PHASE_GAME, Qt::Key_Right, bit(6), bit(6)},  {PHASE_MENU, Qt::Key_D, bit(6), bit(6)},
+        {PHASE_GAME, Qt::Key_Space, bit(5), bit(5)},  {PHASE_MENU, Qt::Key_Return, bit(5), bit(5)},
+        {PHASE_MENU, Qt::Key_Enter, bit(5), bit(5)},  {PHASE_GAME, Qt::Key_M, bit(11), bit(11)},
+        {PHASE_GAME, Qt::Key_Escape, bit(12), bit(12)}, // opens the in-game menu
+        // The way back of the menus, a new press of a bit of ours that nothing holds.
+        {PHASE_MENU, Qt::Key_Escape, 0, kActWayBack},
+        {PHASE_LOADING, Qt::Key_Escape, 0, kActWayBack},
+        {PHASE_GAME, Qt::Key_PageDown, 0, 0},         // text page keys do nothing in a game
+        {PHASE_GAME, Qt::Key_Home, 0, 0},
+        {PHASE_GAME, Qt::Key_B, bit(21), bit(21)},    // other letters keep their own bits
+        {PHASE_GAME, Qt::Key_F1, 0, 0},
     };
     for (const Case& c : cases) {
         app->inpCleanInputsPool();
         app->m_iCurrentPhase = c.phase;
         app->inpDesktopKeyPressed(c.qtKey);
-        EXPECT_EQ(app->m_iKeys, c.bits) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
-        EXPECT_EQ(app->m_iKeysPressedOld, c.bits) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
+        EXPECT_EQ(app->m_iKeys, c.held) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
+        EXPECT_EQ(app->m_iKeysPressedOld, c.pressed) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
         app->inpDesktopKeyReleased(c.qtKey);
         EXPECT_EQ(app->m_iKeys, 0u) << "phase " << c.phase << " key 0x" << std::hex << c.qtKey;
     }
@@ -90,16 +96,20 @@ TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
     }
 }
 
-TEST_F(AppFixture, AKeyOnThePauseScreenResumesLikeATap)
+TEST_F(AppFixture, AKeyOrAControllerButtonOnThePauseScreenResumesLikeATap)
 {
     app->bFirstTxtPackLoaded_ = true;
-    app->hideNotify();
-    app->showNotify();
-    ASSERT_EQ(app->iAppFlags_, 2);
-    frame();
-    EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
-    app->inpDesktopKeyPressed(Qt::Key_Space);
-    frame();
-    EXPECT_EQ(app->iAppFlags_, 5);
-    EXPECT_EQ(app->m_iKeys, 0u);
+    const std::function<void()> presses[] = {[&] { app->inpDesktopKeyPressed(Qt::Key_Space); },
+                                             [&] { app->inpPadButton(SDL_CONTROLLER_BUTTON_B, true); }};
+    for (const std::function<void()>& press : presses) {
+        app->hideNotify();
+        app->showNotify();
+        ASSERT_EQ(app->iAppFlags_, 2);
+        frame();
+        EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
+        press();
+        frame();
+        EXPECT_EQ(app->iAppFlags_, 5);
+        EXPECT_EQ(app->m_iKeys, 0u);
+    }
 }

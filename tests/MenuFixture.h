@@ -1,6 +1,9 @@
 // The application loaded up to its first menu on the shipped packs, with helpers that act as keys and fingers do.
 #pragma once
 #include "AppFixture.h"
+#include <cctype>
+#include <functional>
+#include <string>
 
 class MenuFixture : public AppFixture {
 protected:
@@ -57,3 +60,41 @@ protected:
         return -1;
     }
 };
+
+// Tables of menu inputs: each case is shown from the main menu (its NEW GAME item selected) at
+// c.menu and c.pos, arranged by c.arrange, and must leave c.wantPhase, c.wantMenu and c.wantPos
+// (-1: not checked) and whatever c.holds says.
+class MenuCaseFixture : public MenuFixture {
+protected:
+    template <class Case> void arrange(const Case& c)
+    {
+        show(MENU_MAIN);
+        app->menuSet(c.menu, c.pos);
+        app->applyCurrentPhase();
+        ASSERT_EQ(app->iMenuPos_, c.pos);
+        if (c.arrange)
+            c.arrange(app);
+    }
+    template <class Case> void expectOutcome(const Case& c)
+    {
+        EXPECT_EQ(app->getCurrentPhase(), c.wantPhase);
+        if (c.wantMenu >= 0) {
+            EXPECT_EQ(app->iMenuIndex_, c.wantMenu);
+        }
+        if (c.wantPos >= 0) {
+            EXPECT_EQ(app->iMenuPos_, c.wantPos);
+        }
+        if (c.holds) {
+            EXPECT_TRUE(c.holds(app));
+        }
+    }
+};
+
+// A case's name as a test's: letters and digits, the rest underscores.
+template <class Case> std::string menuCaseName(const ::testing::TestParamInfo<Case>& info)
+{
+    std::string testName;
+    for (const char* p = info.param.name; *p; ++p)
+        testName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return testName;
+}

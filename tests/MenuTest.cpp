@@ -72,39 +72,19 @@ const ActionCase kActions[] = {
      [](GameLoop* a) { a->touchMode = 2; }, [](GameLoop* a) { return a->touchMode == 0; }},
 };
 
-class MenuActions : public MenuFixture, public ::testing::WithParamInterface<ActionCase> {};
+class MenuActions : public MenuCaseFixture, public ::testing::WithParamInterface<ActionCase> {};
 
 } // namespace
 
 TEST_P(MenuActions, Effect)
 {
     const ActionCase& c = GetParam();
-    show(MENU_MAIN);
-    app->menuSet(c.menu, c.pos);
-    app->applyCurrentPhase();
-    ASSERT_EQ(app->iMenuPos_, c.pos);
-    if (c.arrange)
-        c.arrange(app);
+    ASSERT_NO_FATAL_FAILURE(arrange(c));
     act(c.code);
-    EXPECT_EQ(app->getCurrentPhase(), c.wantPhase);
-    if (c.wantMenu >= 0) {
-        EXPECT_EQ(app->iMenuIndex_, c.wantMenu);
-    }
-    if (c.wantPos >= 0) {
-        EXPECT_EQ(app->iMenuPos_, c.wantPos);
-    }
-    if (c.holds) {
-        EXPECT_TRUE(c.holds(app));
-    }
+    expectOutcome(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCode, MenuActions, ::testing::ValuesIn(kActions),
-                         [](const ::testing::TestParamInfo<ActionCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryCode, MenuActions, ::testing::ValuesIn(kActions), menuCaseName<ActionCase>);
 
 TEST_F(MenuFixture, CodesWithoutAnActionChangeNothing)
 {

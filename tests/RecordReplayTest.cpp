@@ -56,13 +56,52 @@ TEST(RecordedInputTest, ClockLinesGiveTheFramesTheirRecordedTimes)
 TEST(RecordedInputTest, MalformedRecordingLinesAreRefused)
 {
     QTemporaryDir dir;
-    for (const char* line : {"5 clock", "5 clock -1", "5 clock 12x", "5 hide 3", "5 show now", "-1 hide"}) {
+    for (const char* line : {"5 clock", "5 clock -1", "5 clock 12x", "5 hide 3", "5 show now", "-1 hide", "5 pad",
+                             "5 padup a", "5 wheel 1 2"}) {
         const QString script = dir.filePath("in.txt");
         ASSERT_TRUE(writeText(script, QString("1 clock 64\n%1\n").arg(line)));
         const SimRun r = runSim({"--input", script});
         EXPECT_EQ(r.exitCode, 2) << line;
         EXPECT_TRUE(r.errors.contains("line 2")) << line << ": " << r.errors.toStdString();
     }
+}
+
+// A controller's buttons (SDL's numbers) and wheel lines as the window records them: by pad from
+// the title to the controls help page, then three lines down by the wheel or by three Down keys.
+TEST(RecordedInputTest, PadAndWheelLinesPlayAsTheWindowHandsThemOn)
+{
+    const int kA = 0, kDown = 12, kKeyDown = 0x01000015;
+    QString toThePage = "14 pad 0\n15 padup 0\n"; // the sound question's first answer
+    auto tap = [&](int frame, int button) { toThePage += QString("%1 pad %2\n%3 padup %2\n").arg(frame).arg(button).arg(frame + 1); };
+    tap(80, kA); // the title, its logo shown
+    for (int frame : {83, 85, 87})
+        tap(frame, kDown); // to HELP
+    tap(89, kA);
+    for (int frame : {91, 93, 95})
+        tap(frame, kDown); // to the controls page
+    tap(97, kA);
+    struct Case {
+        const char* name;
+        QString scroll;
+    } cases[] = {
+        {"still", ""},
+        {"wheel", "101 wheel -3\n"},
+        {"keys", QString("101 key %1\n101 keyup %1\n102 key %1\n102 keyup %1\n103 key %1\n103 keyup %1\n").arg(kKeyDown)},
+    };
+    QTemporaryDir dir;
+    QImage shots[3];
+    for (int i = 0; i < 3; ++i) {
+        const QString script = dir.filePath("in.txt"), trace = dir.filePath("t.tsv"), shot = dir.filePath("s.png");
+        ASSERT_TRUE(writeText(script, toThePage + cases[i].scroll));
+        const SimRun r = runSim({"--input", script, "--frames", "104", "--trace", trace, "--shot", "104=" + shot});
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        const QStringList lines = readLines(trace);
+        ASSERT_EQ(lines.size(), 105);
+        EXPECT_EQ(lines[104].section('\t', 9, 9), "14") << cases[i].name << ": not on the controls page";
+        shots[i] = QImage(shot);
+    }
+    EXPECT_NE(shots[0], shots[1]) << "the wheel scrolled nothing";
+    EXPECT_EQ(shots[1], shots[2]) << "the wheel's three lines are not three Down keys'";
 }
 
 TEST(RecordedInputTest, TheWindowRefusesBadRecordingOptionsBeforeItOpens)

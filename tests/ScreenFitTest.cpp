@@ -63,19 +63,28 @@ TEST(ScreenFitTest, HandsetWindowPositionsPassUnchanged)
     EXPECT_EQ(screenFitToHandset(QPoint(9, 7), QSize(960, 1600), kLogical), QPoint(4, 3));
 }
 
-TEST(ScreenFitTest, StartSizeShrinksOnlyForASmallerScreen)
+TEST(ScreenFitTest, StartSizeIsTheLargestWholeMultipleWithinMostOfTheScreensHeight)
 {
-    const QSize handset(480, 800);
     struct Case {
         QSize available;
         QSize window;
     } cases[] = {
+        {{3840, 2160}, {960, 1600}},  // 4K: four times, 1600 within 85 % (1836)
+        {{3840, 2110}, {960, 1600}},  // less its panel
+        {{3840, 1883}, {960, 1600}},  // 85 % is 1600.55: four times just fits
+        {{3840, 1882}, {720, 1200}},  // 85 % is 1599.7: it does not
+        {{2560, 1440}, {720, 1200}},  // three times
+        {{1920, 1080}, {480, 800}},   // full HD stays at the handset's size (85 % is 918)
         {{1920, 1050}, {480, 800}},
+        {{1600, 900}, {480, 800}},    // 85 % holds only one factor, but the handset's size fits
         {{480, 800}, {480, 800}},
-        {{1366, 738}, {442, 738}}, // a 768-pixel laptop screen less its panel
-        {{400, 1000}, {400, 666}},
-        {{0, 0}, {480, 800}}, // no screen known
+        {{700, 2160}, {480, 800}},    // a narrow screen: its width holds two
+        {{1366, 738}, {442, 738}},    // lower than the handset's window: its aspect at the screen's height
+        {{400, 1000}, {400, 666}},    // narrower than it
+        {{0, 0}, {480, 800}},         // no screen known
     };
     for (const Case& c : cases)
-        EXPECT_EQ(initialWindowSize(handset, c.available), c.window) << sizeName(c.available).toStdString();
+        EXPECT_EQ(initialWindowSize(kLogical, c.available), c.window) << sizeName(c.available).toStdString();
+    // The runner's other handset sizes scale alike.
+    EXPECT_EQ(initialWindowSize(QSize(180, 320), QSize(3840, 2160)), QSize(900, 1600));
 }

@@ -7,6 +7,7 @@ packages=(
   qtbase5-dev libqt5dbus5 libdbus-1-dev dbus
   libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libsdl2-dev x11-utils
   zlib1g-dev libpng-dev libgtest-dev
   desktop-file-utils appstream xvfb xdotool x11-apps valgrind
   dpkg-dev file lintian

@@ -102,6 +102,9 @@ constexpr ULONG64 kActSoftKey1 = 0x1000;
 constexpr ULONG64 kActSoftKey2 = 0x2000;
 constexpr ULONG64 kActSelect = 0x5020;
 constexpr ULONG64 kActSoundOption = 0x800;
+// Ours: the desktop's way back (Escape, a controller's B), above the key table's 49 bits, so that
+// no handset key or touch button raises it.
+constexpr ULONG64 kActWayBack = ULONG64(1) << 49;
 
 // Frames of the arrow sprite (sprite-list entry 14).
 enum { ARROW_LEFT = 0, ARROW_RIGHT = 1, ARROW_UP = 2, ARROW_DOWN = 3, ARROW_BACK = 4 };

@@ -1,7 +1,9 @@
-// One frame of menu navigation: touch scrolling, the stage arrows' repeat, keys, value steps and soft keys.
+// One frame of menu navigation: touch scrolling, the stage arrows' repeat, keys, value steps, soft keys and the way back.
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
 #include "shell/MathUtils.h"
+#include "text/TextIds.h"
+#include <initializer_list>
 
 void GameLoop::menuUpdate()
 {
@@ -32,6 +34,8 @@ void GameLoop::menuUpdate()
         menuDoAction(menuActions_[iMenuIndex_][n]);
     else if (wasActionPressed(kActSelect, kActSelect))
         menuDoAction(menuActions_[iMenuIndex_][n - 1]);
+    else if (wasActionPressed(kActWayBack, kActWayBack))
+        menuWayBack();
     if (isActionPressed(kActUp, kActUp) && iMenuTextRowIndex_ > 0)
         menuScrollText(-1);
     else if (isActionPressed(kActDown, kActDown) && iMenuTextRowIndex_ < menuTextScrollLimit())
@@ -74,6 +78,29 @@ void GameLoop::menuMoveSelection(int step)
     } while (menuEntryHidden(pos));
     iMenuPos_ = pos;
     computeMenuItemWidth();
+}
+
+void GameLoop::menuWayBack()
+{
+    if (menuType(iMenuIndex_) != MENU_TYPE_CONFIRM) {
+        menuDoAction(menuActions_[iMenuIndex_][menuEntryCount()]);
+        return;
+    }
+    const int pos = menuQuestionWayBackItem();
+    if (pos < 0)
+        return;
+    // The sound question's answers read the selected position.
+    iMenuPos_ = pos;
+    menuDoAction(menuActions_[iMenuIndex_][pos]);
+}
+
+int GameLoop::menuQuestionWayBackItem() const
+{
+    for (int text : {TXT_NO, TXT_BACK})
+        for (int pos = kMenuFirstItem; pos <= menuEntryCount() - 2; ++pos)
+            if (!menuEntryHidden(pos) && menuEntryText(pos) == text)
+                return pos;
+    return -1;
 }
 
 void GameLoop::menuStepValue(int step)

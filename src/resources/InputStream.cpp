@@ -13,6 +13,21 @@ QString InputStream::getResPath(const QString& name)
     return resBase + (name.startsWith('/') ? name : "/" + name);
 }
 
+QString InputStream::versionText()
+{
+    static constexpr int kVersionLineMax = 1024;
+    QFile file(getResPath("version.bar"));
+    QString version;
+    if (!file.open(QIODevice::ReadOnly))
+        return version;
+    for (char c : file.readLine(kVersionLineMax + 1)) {
+        if (c == '\r' || c == '\n')
+            break;
+        version += QChar(static_cast<uchar>(c));
+    }
+    return version;
+}
+
 bool InputStream::open(const char* name)
 {
     close();

@@ -15,6 +15,9 @@ public:
     // Opens ":/resources/<name>"; false (with a debug line) when there is no such resource.
     bool open(const char* name);
     static QString getResPath(const QString& name);
+    // The first line of the version resource, one byte one character, up to its first carriage
+    // return or line feed; empty when there is no such resource.
+    static QString versionText();
     // One byte as -128..127, or -1 at the end of the file.
     int read();
     // Up to len bytes into buf + off; the number read, or -1 with no file open.

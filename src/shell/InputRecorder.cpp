@@ -16,7 +16,8 @@ bool InputRecorder::open(const QString& path)
     }
     framesRun = 0;
     file.write("# Vyrnox recorded play: vyrnox-sim --input FILE --frames N replays it, N being the last\n"
-               "# clock line's frame. Positions are in the 480x800 window; keys are Qt key codes.\n");
+               "# clock line's frame. Positions are in the 480x800 window; keys are Qt key codes, pad\n"
+               "# buttons SDL's game-controller buttons.\n");
     file.flush();
     return true;
 }
@@ -33,6 +34,10 @@ void InputRecorder::pointer(Pointer action, QPoint handsetPos)
 }
 
 void InputRecorder::key(bool pressed, int qtKey) { write(QString("%1 %2").arg(pressed ? "key" : "keyup").arg(qtKey)); }
+
+void InputRecorder::pad(bool pressed, int button) { write(QString("%1 %2").arg(pressed ? "pad" : "padup").arg(button)); }
+
+void InputRecorder::wheel(int lines) { write(QString("wheel %1").arg(lines)); }
 
 void InputRecorder::hidden() { write("hide"); }
 

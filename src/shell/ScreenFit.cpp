@@ -39,10 +39,19 @@ QPoint screenFitToHandset(QPoint windowPos, QSize window, QSize logical)
                   floorDiv(2LL * logical.height() * (windowPos.y() - picture.y()), picture.height()));
 }
 
-QSize initialWindowSize(QSize handset, QSize available)
+// The whole factor leaves the window room on the screen for the desktop's panels and the window's
+// own frame; the handset's factor takes the handset's size wherever the screen holds it at all.
+QSize initialWindowSize(QSize logical, QSize available)
 {
-    if (available.width() <= 0 || available.height() <= 0
-        || (handset.width() <= available.width() && handset.height() <= available.height()))
+    const QSize handset = logical * kHandsetFactor;
+    if (available.width() <= 0 || available.height() <= 0 || logical.width() <= 0 || logical.height() <= 0)
+        return handset;
+    const long long heightShare = 1LL * available.height() * kStartHeightPercent / 100;
+    const int factor = static_cast<int>(
+        std::min(heightShare / logical.height(), static_cast<long long>(available.width() / logical.width())));
+    if (factor >= kHandsetFactor)
+        return logical * factor;
+    if (handset.width() <= available.width() && handset.height() <= available.height())
         return handset;
     return screenFitRect(available, handset).size();
 }

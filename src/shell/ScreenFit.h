@@ -12,5 +12,12 @@ QRect screenFitRect(QSize window, QSize logical);
 // layer's halving gives the logical pixel drawn there; positions beside the picture fall outside
 // the screen.
 QPoint screenFitToHandset(QPoint windowPos, QSize window, QSize logical);
-// The window at start: the handset's size, or the largest of its aspect that fits the available area.
-QSize initialWindowSize(QSize handset, QSize available);
+// The handset's window is twice the logical screen.
+constexpr int kHandsetFactor = 2;
+// The share of the screen's height, in percent, the window may take at start.
+constexpr int kStartHeightPercent = 85;
+// The window at start, on a screen with this much room (none known: the handset's size): the
+// largest whole multiple of the logical screen whose height fits kStartHeightPercent of the
+// room's, at least the handset's twice the logical screen where that fits, and on a screen too
+// small for it the largest picture of its aspect that does.
+QSize initialWindowSize(QSize logical, QSize available);

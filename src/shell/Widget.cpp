@@ -2,6 +2,7 @@
 #include "shell/Widget.h"
 #include "graphics/Graphics.h"
 #include "graphics/Image.h"
+#include "input/GamepadSource.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
 #include "shell/Mce.h"
@@ -19,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 
 void Widget::useOwnFontsOnly() { QApplication::setFont(QFont(QStringLiteral("Sans"))); }
 
@@ -32,10 +34,11 @@ Widget::Widget(QWidget* parent)
     QCoreApplication::setOrganizationName(Platform::kOrganizationName);
     QCoreApplication::setOrganizationDomain(Platform::kOrganizationDomain);
     QCoreApplication::setApplicationName(Platform::kApplicationName);
-    // The desktop has no orientation lock: the window takes the handset's portrait size instead,
-    // smaller on a screen too low for it.
+    // The desktop has no orientation lock: the window takes a whole multiple of the logical screen
+    // that suits the screen it opens on instead.
+    setMinimumSize(handsetSize / 2);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    resize(initialWindowSize(handsetSize, screen ? screen->availableGeometry().size() : QSize()));
+    resize(initialWindowSize(handsetSize / 2, screen ? screen->availableGeometry().size() : QSize()));
     qCDebug(lcVyrnox) << QCoreApplication::applicationDirPath();
     g_pTimer = new QElapsedTimer();
     g_pTimer->start();
@@ -56,6 +59,12 @@ Widget::~Widget()
     screenSaver = nullptr;
     delete dbus;
     dbus = nullptr;
+}
+
+void Widget::setHandsetSize(QSize size)
+{
+    handsetSize = size;
+    setMinimumSize(size / 2);
 }
 
 void Widget::startApp()
@@ -85,6 +94,8 @@ void Widget::startUpdates()
         return;
     ticker.start(kFrameIntervalMs, this);
     updatesActive = true;
+    if (gamepads)
+        gamepads->pollReleasesOnly([this](int button, bool pressed) { padButton(button, pressed); });
     if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & 2)) {
         if (recorder)
             recorder->shown();
@@ -127,6 +138,11 @@ void Widget::updateApp()
 {
     if (!g_pGameLoop)
         return;
+    // What the controllers did since the last frame is due before this one, as the events the
+    // window received meanwhile are.
+    if (gamepads)
+        gamepads->poll([this](int button, bool pressed) { padButton(button, pressed); });
+    g_pGameLoop->inpPadRepeat();
     if (recorder)
         recorder->frameRuns(appClockHold());
     g_pGameLoop->run();
@@ -164,12 +180,18 @@ void Widget::mousePressEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Pre
 
 void Widget::mouseReleaseEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Release, e->pos()); }
 
-void Widget::mouseMoveEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Move, e->pos()); }
+// The design selects on touch: a pointer moving without a button held is no finger and selects nothing.
+void Widget::mouseMoveEvent(QMouseEvent* e)
+{
+    if (e->buttons() != Qt::NoButton)
+        forwardPointer(InputRecorder::Move, e->pos());
+}
 
-// Auto-repeat is ignored: a held key is held, and a repeated release would re-arm the fire guard.
+// Auto-repeat is ignored, since a held key is held and a repeated release would re-arm the fire
+// guard; only a text page's scroll keys repeat, each repeat one more press.
 void Widget::keyPressEvent(QKeyEvent* e)
 {
-    if (e->isAutoRepeat())
+    if (e->isAutoRepeat() && !(g_pGameLoop && g_pGameLoop->inpDesktopKeyRepeats(e->key())))
         return;
     if (e->key() == Qt::Key_F11) {
         setWindowState(windowState() ^ Qt::WindowFullScreen);
@@ -189,6 +211,36 @@ void Widget::keyReleaseEvent(QKeyEvent* e)
     if (recorder)
         recorder->key(false, e->key());
     g_pGameLoop->inpDesktopKeyReleased(e->key());
+}
+
+// Each notch scrolls as many lines as the desktop's setting asks; wheels that turn by less than a
+// notch add up to one.
+void Widget::wheelEvent(QWheelEvent* e)
+{
+    static constexpr int kEighthsPerNotch = 120;
+    wheelRest += e->angleDelta().y();
+    const int notches = wheelRest / kEighthsPerNotch;
+    wheelRest -= notches * kEighthsPerNotch;
+    if (notches != 0)
+        scrollLines(notches * QApplication::wheelScrollLines());
+}
+
+void Widget::scrollLines(int lines)
+{
+    if (!g_pGameLoop)
+        return;
+    if (recorder)
+        recorder->wheel(lines);
+    g_pGameLoop->inpScrollText(lines);
+}
+
+void Widget::padButton(int button, bool pressed)
+{
+    if (!g_pGameLoop)
+        return;
+    if (recorder)
+        recorder->pad(pressed, button);
+    g_pGameLoop->inpPadButton(button, pressed);
 }
 
 void Widget::paintEvent(QPaintEvent*)

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QWidget>
 
+class GamepadSource;
 class MCE;
 class ScreenSaverWatch;
 
@@ -32,13 +33,19 @@ public:
     // does not restart it.
     void displaySwitched(DisplaySource source, bool on);
     // The window size the game lays out for, kept whatever the window's size becomes; the
-    // logical screen is half of it. Set before startApp.
-    void setHandsetSize(QSize size) { handsetSize = size; }
+    // logical screen is half of it, and the window's smallest size. Set before startApp.
+    void setHandsetSize(QSize size);
     const MCE* displayWatcher() const { return dbus; }
     const ScreenSaverWatch* screenSaverWatcher() const { return screenSaver; }
     // Records what the window hands the game from now on (the recorder stays the caller's);
     // while recording, each frame holds one clock reading.
     void setRecorder(InputRecorder* r) { recorder = r; }
+    // The game controllers read once a frame, before the frame runs (the source stays the caller's).
+    void setGamepads(GamepadSource* source) { gamepads = source; }
+    // A controller's button, and the lines a text page scrolls by (positive: towards its start),
+    // as the window hands them to the game; the runner's scripts hand them on the same way.
+    void padButton(int button, bool pressed);
+    void scrollLines(int lines);
 
     // 1000 / 16 in integers: a target of 16 frames a second.
     static constexpr int kFrameIntervalMs = 1000 / 16;
@@ -57,6 +64,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void changeEvent(QEvent* e) override;
 
@@ -71,4 +79,7 @@ private:
     ScreenSaverWatch* screenSaver = nullptr;
     QSize handsetSize;
     InputRecorder* recorder = nullptr;
+    GamepadSource* gamepads = nullptr;
+    // The wheel's turn not yet a whole notch, in Qt's eighths of a degree.
+    int wheelRest = 0;
 };

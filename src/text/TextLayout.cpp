@@ -5,7 +5,6 @@
 #include "text/FontIds.h"
 #include "text/FontString.h"
 #include "text/TextIds.h"
-#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -17,7 +16,6 @@ namespace {
 enum { REC_ENTRIES, REC_TEXT_ID, REC_WIDTH, REC_SPACING, REC_FONT, REC_LINES };
 int recordLines(const short* record) { return record ? (record[REC_ENTRIES] - REC_LINES) / 2 : 0; }
 
-constexpr int kVersionLineMax = 1024;
 constexpr int kHashIdBase = 20480;
 
 bool isSpecialWord(int wordId) { return wordId >= 0 && wordId < SPECIAL_WORD_COUNT; }
@@ -164,17 +162,7 @@ FNT_STRING_FORMAT* GameLoop::txtGetSpecialWordValue(int wordId)
         return txtGetString(TXT_GAME_NAME);
     if (wordId != SPECIAL_WORD_VERSION)
         return new FNT_STRING_FORMAT(0);
-    QFile file(InputStream::getResPath("version.bar"));
-    if (!file.open(QIODevice::ReadOnly))
-        return new FNT_STRING_FORMAT(0);
-    // One byte is one character; the line ends at the first carriage return or line feed.
-    const QByteArray line = file.readLine(kVersionLineMax + 1);
-    std::wstring version;
-    for (char c : line) {
-        if (c == '\r' || c == '\n')
-            break;
-        version.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-    }
+    const std::wstring version = InputStream::versionText().toStdWString();
     FNT_STRING_FORMAT* value = txtConvertToFontFormat(version.c_str(), -1);
     return value ? value : new FNT_STRING_FORMAT(0);
 }

@@ -1,5 +1,5 @@
-// Scripted input for the headless runner: pointer and key events, clock readings and the window's
-// hide and show, each due before one frame.
+// Scripted input for the headless runner: pointer, key, controller and wheel events, clock
+// readings and the window's hide and show, each due before one frame.
 #include "InputScript.h"
 #include <QStringList>
 
@@ -36,8 +36,12 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
         if (ok && (verb == "press" || verb == "move" || verb == "release")) {
             ev.kind = verb == "press" ? ScriptEvent::Press : verb == "move" ? ScriptEvent::Move : ScriptEvent::Release;
             ok = words.size() == 4 && toInt(words[2], ev.x) && toInt(words[3], ev.y);
-        } else if (ok && (verb == "key" || verb == "keyup")) {
-            ev.kind = verb == "key" ? ScriptEvent::Key : ScriptEvent::KeyUp;
+        } else if (ok && (verb == "key" || verb == "keyup" || verb == "pad" || verb == "padup" || verb == "wheel")) {
+            ev.kind = verb == "key"     ? ScriptEvent::Key
+                      : verb == "keyup" ? ScriptEvent::KeyUp
+                      : verb == "pad"   ? ScriptEvent::Pad
+                      : verb == "padup" ? ScriptEvent::PadUp
+                                        : ScriptEvent::Wheel;
             ok = words.size() == 3 && toInt(words[2], ev.code);
         } else if (ok && verb == "clock") {
             ev.kind = ScriptEvent::Clock;
@@ -50,7 +54,8 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
         }
         if (!ok) {
             error = QString("input script line %1: expected 'FRAME press|move|release X Y', "
-                            "'FRAME key|keyup CODE', 'FRAME clock MS' or 'FRAME hide|show', got '%2'")
+                            "'FRAME key|keyup CODE', 'FRAME pad|padup BUTTON', 'FRAME wheel LINES', "
+                            "'FRAME clock MS' or 'FRAME hide|show', got '%2'")
                         .arg(n + 1)
                         .arg(lines[n].trimmed());
             return false;

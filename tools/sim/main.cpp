@@ -183,6 +183,13 @@ void deliver(Widget& widget, const ScriptEvent& ev)
         QCoreApplication::sendEvent(&widget, &e);
         break;
     }
+    case ScriptEvent::Pad:
+    case ScriptEvent::PadUp:
+        widget.padButton(ev.code, ev.kind == ScriptEvent::Pad);
+        break;
+    case ScriptEvent::Wheel:
+        widget.scrollLines(ev.code);
+        break;
     // A recorded frame runs at its recorded time; the frames after it go on 62 ms apart from there.
     case ScriptEvent::Clock:
         appClockUseFixed(ev.ms);
