@@ -87,7 +87,7 @@ diff_dumps() {
         }
         function label(prefix, n) { return ((prefix, n) in name) ? name[prefix, n] : prefix "_" n }
         function keep(key, value) {
-            if (FILENAME == ARGV[2]) { blessed[key] = value; order[++count] = key }
+            if (FILENAME == ARGV[1]) { blessed[key] = value; order[++count] = key }
             else now[key] = value
         }
         $1 == "dg" { keep(label("DG", $2), $3); next }
