@@ -1,5 +1,6 @@
 // The runner with a started game: its trace columns, record dumps and start options.
 #include "SimProcess.h"
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,19 +37,31 @@ TEST(GameRunTest, StageOneIsSetUpAndItsFormationCompletes)
     EXPECT_GT(playFrame, 154) << "play begins after the entry";
 }
 
-TEST(GameRunTest, DumpHoldsTheWholeRecordEveryObjectBulletAndPopUp)
+TEST(GameRunTest, DumpHoldsTheWholeRecordEveryObjectBulletPopUpTheMenuAndTheSettings)
 {
     QTemporaryDir dir;
     const QString dump = dir.filePath("d.txt"), trace = dir.filePath("t.tsv");
-    const SimRun r = runSim({"--start-game", "--frames", "200", "--dump", "200=" + dump, "--dump", "10=" + dir.filePath("e.txt"),
-                          "--trace", trace});
+    const SimRun r = runSim({"--start-game", "--touch-mode", "2", "--frames", "200", "--dump", "200=" + dump, "--dump",
+                             "10=" + dir.filePath("e.txt"), "--trace", trace});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     ASSERT_TRUE(QFile::exists(dir.filePath("e.txt")));
     int dg = 0, obj = 0, bullet = 0, effect = 0;
     QString state;
+    QMap<QString, QString> single; // phase, menu, pos and each setting
     for (const QString& line : readLines(dump)) {
         const QStringList w = line.split(' ');
+        ASSERT_GE(w.size(), 2) << line.toStdString();
+        if (w[0] == "phase" || w[0] == "menu" || w[0] == "pos") {
+            ASSERT_EQ(w.size(), 2) << line.toStdString();
+            single[w[0]] = w[1];
+            continue;
+        }
         ASSERT_GE(w.size(), 3) << line.toStdString();
+        if (w[0] == "setting") {
+            ASSERT_EQ(w.size(), 3) << line.toStdString();
+            single[w[1]] = w[2];
+            continue;
+        }
         EXPECT_EQ(w[1].toInt(), w[0] == "dg" ? dg : w[0] == "obj" ? obj : w[0] == "bullet" ? bullet : effect);
         if (w[0] == "dg") {
             ASSERT_EQ(w.size(), 3);
@@ -71,7 +84,13 @@ TEST(GameRunTest, DumpHoldsTheWholeRecordEveryObjectBulletAndPopUp)
     EXPECT_EQ(obj, 64);
     EXPECT_EQ(bullet, 64);
     EXPECT_EQ(effect, 10);
-    EXPECT_EQ(state, readLines(trace).back().split('\t')[State]);
+    const QStringList last = readLines(trace).back().split('\t');
+    EXPECT_EQ(state, last[State]);
+    EXPECT_EQ(single.value("phase"), last[Phase]);
+    EXPECT_EQ(single.value("touchMode"), "2");
+    for (const char* name : {"menu", "pos", "soundOption", "iLanguageIndex_", "gameMaxLevel", "gameHighscoreEasy",
+                             "gameHighscoreNormal", "gameHighscoreOriginal"})
+        EXPECT_TRUE(single.contains(name)) << name;
 }
 
 TEST(GameRunTest, StartOptionsChooseTheStage)

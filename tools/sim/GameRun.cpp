@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextStream>
 #include <initializer_list>
+#include <vector>
 
 bool startGameNow(GameLoop& game, const GameStart& start, QString& error)
 {
@@ -60,19 +61,28 @@ QString touchAreaLines(const GameLoop& game, int frame)
     return lines;
 }
 
+const std::vector<SettingValue>& settingValues()
+{
+    static const std::vector<SettingValue> values = {
+        {"soundOption", &GameLoop::soundOption},
+        {"iLanguageIndex_", &GameLoop::iLanguageIndex_},
+        {"gameMaxLevel", &GameLoop::gameMaxLevel},
+        {"gameHighscoreEasy", &GameLoop::gameHighscoreEasy},
+        {"gameHighscoreNormal", &GameLoop::gameHighscoreNormal},
+        {"gameHighscoreOriginal", &GameLoop::gameHighscoreOriginal},
+        {"touchMode", &GameLoop::touchMode},
+    };
+    return values;
+}
+
 bool dumpSettings(const GameLoop& game, const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
     QTextStream out(&file);
-    out << "soundOption " << game.soundOption << '\n'
-        << "iLanguageIndex_ " << game.iLanguageIndex_ << '\n'
-        << "gameMaxLevel " << game.gameMaxLevel << '\n'
-        << "gameHighscoreEasy " << game.gameHighscoreEasy << '\n'
-        << "gameHighscoreNormal " << game.gameHighscoreNormal << '\n'
-        << "gameHighscoreOriginal " << game.gameHighscoreOriginal << '\n'
-        << "touchMode " << game.touchMode << '\n';
+    for (const SettingValue& s : settingValues())
+        out << s.name << ' ' << game.*s.member << '\n';
     out.flush();
     return file.error() == QFile::NoError;
 }
@@ -103,6 +113,11 @@ bool dumpGame(const GameLoop& game, const QString& path)
             out << ' ' << game.object_effect[row][f];
         out << '\n';
     }
+    out << "phase " << game.getCurrentPhase() << '\n'
+        << "menu " << game.iMenuIndex_ << '\n'
+        << "pos " << game.iMenuPos_ << '\n';
+    for (const SettingValue& s : settingValues())
+        out << "setting " << s.name << ' ' << game.*s.member << '\n';
     out.flush();
     return file.error() == QFile::NoError;
 }

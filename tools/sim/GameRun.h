@@ -1,8 +1,8 @@
 // The runner's view of a game: starting one as the new-game menu does, trace columns, record and settings dumps.
 #pragma once
+#include "shell/GameLoop.h"
 #include <QString>
-
-class GameLoop;
+#include <vector>
 
 struct GameStart {
     int difficulty = 0;
@@ -23,10 +23,18 @@ QString gameTraceLine(int frame, const GameLoop& game);
 // pixels, tab-separated), as the next frame tests them.
 QString touchAreaLines(const GameLoop& game, int frame);
 
+// A value the settings record keeps, by the name of the game's member that holds it.
+struct SettingValue {
+    const char* name;
+    int GameLoop::*member;
+};
+const std::vector<SettingValue>& settingValues();
+
 // Writes the values the settings record keeps, one `NAME VALUE` line each, named as the game's
 // members. False when the file cannot be written.
 bool dumpSettings(const GameLoop& game, const QString& path);
 
 // Writes `dg INDEX VALUE` for the whole record, then `obj SLOT v0 .. v33`, `bullet ROW ..` and
-// `effect ROW ..` lines. False when the file cannot be written.
+// `effect ROW ..` lines, then `phase`, `menu` and `pos` and a `setting NAME VALUE` line for each
+// value of the settings record. False when the file cannot be written.
 bool dumpGame(const GameLoop& game, const QString& path);

@@ -2,8 +2,14 @@
 // readings and the window's hide and show, each due before one frame.
 #include "InputScript.h"
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace {
+// The verb of each kind of event, in the order of ScriptEvent::Kind.
+const char* const kVerbs[] = {"press", "move", "release", "key", "keyup", "pad", "padup", "wheel", "clock", "hide", "show"};
+static_assert(std::size(kVerbs) == ScriptEvent::Show + 1, "a verb for every kind of event");
+
 bool toInt(const QString& s, int& out)
 {
     bool ok = false;
@@ -16,6 +22,29 @@ bool toClock(const QString& s, long& out)
     bool ok = false;
     out = s.toLong(&ok, 10);
     return ok && out >= 0;
+}
+
+// The words after the verb, read into ev; false when they do not fit its kind.
+bool readArguments(const QStringList& words, ScriptEvent& ev)
+{
+    switch (ev.kind) {
+    case ScriptEvent::Press:
+    case ScriptEvent::Move:
+    case ScriptEvent::Release:
+        return words.size() == 4 && toInt(words[2], ev.x) && toInt(words[3], ev.y);
+    case ScriptEvent::Key:
+    case ScriptEvent::KeyUp:
+    case ScriptEvent::Pad:
+    case ScriptEvent::PadUp:
+    case ScriptEvent::Wheel:
+        return words.size() == 3 && toInt(words[2], ev.code);
+    case ScriptEvent::Clock:
+        return words.size() == 3 && toClock(words[2], ev.ms);
+    case ScriptEvent::Hide:
+    case ScriptEvent::Show:
+        return words.size() == 2;
+    }
+    return false;
 }
 }
 
@@ -32,25 +61,11 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
             continue;
         ScriptEvent ev;
         bool ok = words.size() >= 2 && toInt(words[0], ev.frame) && ev.frame >= 0;
-        const QString& verb = ok ? words[1] : QString();
-        if (ok && (verb == "press" || verb == "move" || verb == "release")) {
-            ev.kind = verb == "press" ? ScriptEvent::Press : verb == "move" ? ScriptEvent::Move : ScriptEvent::Release;
-            ok = words.size() == 4 && toInt(words[2], ev.x) && toInt(words[3], ev.y);
-        } else if (ok && (verb == "key" || verb == "keyup" || verb == "pad" || verb == "padup" || verb == "wheel")) {
-            ev.kind = verb == "key"     ? ScriptEvent::Key
-                      : verb == "keyup" ? ScriptEvent::KeyUp
-                      : verb == "pad"   ? ScriptEvent::Pad
-                      : verb == "padup" ? ScriptEvent::PadUp
-                                        : ScriptEvent::Wheel;
-            ok = words.size() == 3 && toInt(words[2], ev.code);
-        } else if (ok && verb == "clock") {
-            ev.kind = ScriptEvent::Clock;
-            ok = words.size() == 3 && toClock(words[2], ev.ms);
-        } else if (ok && (verb == "hide" || verb == "show")) {
-            ev.kind = verb == "hide" ? ScriptEvent::Hide : ScriptEvent::Show;
-            ok = words.size() == 2;
-        } else {
-            ok = false;
+        const auto verb = ok ? std::find(std::begin(kVerbs), std::end(kVerbs), words[1]) : std::end(kVerbs);
+        ok = verb != std::end(kVerbs);
+        if (ok) {
+            ev.kind = static_cast<ScriptEvent::Kind>(verb - std::begin(kVerbs));
+            ok = readArguments(words, ev);
         }
         if (!ok) {
             error = QString("input script line %1: expected 'FRAME press|move|release X Y', "
@@ -63,4 +78,27 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
         events.push_back(ev);
     }
     return true;
+}
+
+QString scriptEventLine(const ScriptEvent& ev)
+{
+    QString line = QString("%1 %2").arg(ev.frame).arg(kVerbs[ev.kind]);
+    switch (ev.kind) {
+    case ScriptEvent::Press:
+    case ScriptEvent::Move:
+    case ScriptEvent::Release:
+        return line + QString(" %1 %2").arg(ev.x).arg(ev.y);
+    case ScriptEvent::Key:
+    case ScriptEvent::KeyUp:
+    case ScriptEvent::Pad:
+    case ScriptEvent::PadUp:
+    case ScriptEvent::Wheel:
+        return line + QString(" %1").arg(ev.code);
+    case ScriptEvent::Clock:
+        return line + QString(" %1").arg(ev.ms);
+    case ScriptEvent::Hide:
+    case ScriptEvent::Show:
+        break;
+    }
+    return line;
 }

@@ -17,3 +17,6 @@ struct ScriptEvent {
 // "FRAME wheel LINES", "FRAME clock MS" and "FRAME hide|show" lines; '#' starts a comment.
 // On a malformed line returns false with error naming the line number.
 bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QString& error);
+
+// The script line of one event, as parseInputScript reads it back (without the line's end).
+QString scriptEventLine(const ScriptEvent& ev);

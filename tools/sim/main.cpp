@@ -1,4 +1,5 @@
 // The headless runner: the real window and game object on the offscreen platform, driven frame by frame.
+#include "Digest.h"
 #include "GameRun.h"
 #include "InputScript.h"
 #include "TouchBot.h"
@@ -28,7 +29,8 @@ namespace {
 struct Options {
     int width = 480, height = 800;
     int frames = 1;
-    std::string inputPath, tracePath, areasPath, home, settingsDump;
+    std::string inputPath, tracePath, areasPath, home, settingsDump, writeInputPath, digestPath;
+    int digestRun = DigestWriter::kDefaultRunFrames;
     bool startGame = false;
     GameStart start;
     std::multimap<int, std::string> dumps;
@@ -57,7 +59,8 @@ const char* kUsage =
     "usage: vyrnox-sim [--size WxH] [--frames N] [--input FILE] [--shot FRAME=PATH]... "
     "[--trace PATH] [--areas PATH] [--pause FRAME]... [--home DIR] [--touch-mode 0|1|2] [--sound 0|1] [--language ID] "
     "[--bot SEED [--difficulty D] [--players P]] "
-    "[--start-game [--difficulty D] [--players P] [--stage S]] [--flush] [--dump FRAME=PATH]... [--dump-settings PATH]";
+    "[--start-game [--difficulty D] [--players P] [--stage S]] [--flush] [--dump FRAME=PATH]... [--dump-settings PATH] "
+    "[--write-input PATH] [--digest PATH [--digest-run N]]";
 
 int parsePositive(const std::string& text, const std::string& what)
 {
@@ -105,6 +108,14 @@ Options parseOptions(int argc, char** argv)
             o.dumps.emplace(parsePositive(v.substr(0, eq), "dump frame"), v.substr(eq + 1));
         } else if (arg == "--dump-settings") {
             o.settingsDump = value();
+        } else if (arg == "--write-input") {
+            o.writeInputPath = value();
+        } else if (arg == "--digest") {
+            o.digestPath = value();
+        } else if (arg == "--digest-run") {
+            o.digestRun = parsePositive(value(), "digest run");
+            if (o.digestRun < 1)
+                fail("bad digest run, expected 1 or more frames");
         } else if (arg == "--start-game") {
             o.startGame = true;
         } else if (arg == "--flush") {
@@ -296,6 +307,25 @@ int main(int argc, char** argv)
             g_pGameLoop->touchMode = options.touchMode;
     }
 
+    // With --write-input every event delivered, from the script, the bot or a --pause, is written
+    // again as a script line, so that a run of the bot replays as a script.
+    QFile writtenInput;
+    QTextStream writtenInputOut;
+    if (!options.writeInputPath.empty()) {
+        writtenInput.setFileName(QString::fromStdString(options.writeInputPath));
+        if (!writtenInput.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            fail("cannot write input script '" + options.writeInputPath + "'");
+        writtenInputOut.setDevice(&writtenInput);
+    }
+    auto play = [&](const ScriptEvent& ev) {
+        if (writtenInputOut.device())
+            writtenInputOut << scriptEventLine(ev) << '\n';
+        deliver(widget, ev);
+    };
+    DigestWriter digest;
+    if (!options.digestPath.empty() && !digest.open(QString::fromStdString(options.digestPath), options.digestRun))
+        fail("cannot write digest '" + options.digestPath + "'");
+
     size_t next = 0;
     TouchBot bot(options.botSeed, options.start.difficulty, options.start.players);
     // With --flush every frame is painted onto the window as its paint event would, into one picture
@@ -308,7 +338,7 @@ int main(int argc, char** argv)
     bool gameEntered = false;
     for (int frame = 1; frame <= options.frames; ++frame) {
         for (; next < events.size() && events[next].frame <= frame; ++next)
-            deliver(widget, events[next]);
+            play(events[next]);
         // The touch mode holds until the first game frame, over any stored setting loaded meanwhile.
         gameEntered = gameEntered || g_pGameLoop->getCurrentPhase() == PHASE_GAME;
         if (options.touchMode >= 0 && !gameEntered)
@@ -320,18 +350,22 @@ int main(int argc, char** argv)
         // tells the game.
         if (std::count(options.pauses.begin(), options.pauses.end(), frame)) {
             if (!(g_pGameLoop->iAppFlags_ & kAppPaused))
-                g_pGameLoop->hideNotify();
+                play(ScriptEvent{frame, ScriptEvent::Hide});
             if (g_pGameLoop->iAppFlags_ & kAppPaused)
-                g_pGameLoop->showNotify();
+                play(ScriptEvent{frame, ScriptEvent::Show});
         }
         if (options.bot)
-            for (const ScriptEvent& ev : bot.eventsBeforeFrame(*g_pGameLoop))
-                deliver(widget, ev);
+            for (ScriptEvent ev : bot.eventsBeforeFrame(*g_pGameLoop)) {
+                ev.frame = frame;
+                play(ev);
+            }
         widget.updateApp();
         if (options.flush)
             paintWindowPicture(flushed);
         if (traceOut.device())
             traceOut << gameTraceLine(frame, *g_pGameLoop) << '\n';
+        if (digest.isOpen())
+            digest.frameRan(frame, *g_pGameLoop);
         if (areasOut.device())
             areasOut << touchAreaLines(*g_pGameLoop, frame);
         auto range = options.shots.equal_range(frame);
@@ -344,6 +378,11 @@ int main(int argc, char** argv)
                 fail("cannot write dump '" + it->second + "'");
         appClockAdvance(Widget::kFrameIntervalMs);
     }
+    if (digest.isOpen() && !digest.finish(*g_pGameLoop))
+        fail("cannot write digest '" + options.digestPath + "'");
+    writtenInputOut.flush();
+    if (writtenInput.isOpen() && writtenInput.error() != QFile::NoError)
+        fail("cannot write input script '" + options.writeInputPath + "'");
     if (!options.settingsDump.empty() && !dumpSettings(*g_pGameLoop, QString::fromStdString(options.settingsDump)))
         fail("cannot write settings dump '" + options.settingsDump + "'");
     return 0;
