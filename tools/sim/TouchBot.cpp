@@ -21,7 +21,7 @@ int directionOf(BotControl c)
 
 std::vector<ScriptEvent> TouchBot::eventsBeforeFrame(const GameLoop& game)
 {
-    if (game.getCurrentPhase() != PHASE_GAME)
+    if (game.getCurrentPhase() != PHASE_GAME || pauseScreenShows(game))
         return moveFinger(spotOutsideTheGame(game));
     m_framesOutside = 0;
     const BotControl control = m_bot.decide(botScreenOf(game));
@@ -128,12 +128,16 @@ int TouchBot::wantedMenuPos(const GameLoop& game) const
     }
 }
 
+bool TouchBot::pauseScreenShows(const GameLoop& game) { return game.iAppFlags_ & GameLoop::APP_FLAG_PAUSED; }
+
 TouchBot::Spot TouchBot::spotOutsideTheGame(const GameLoop& game)
 {
     Spot spot;
-    // The logo and the partner splash take no taps: the bot waits through them.
+    // The logo and the partner splash take no taps: the bot waits through them. The pause screen
+    // shows over any phase and waits for a tap anywhere, as the title does.
+    const bool paused = pauseScreenShows(game);
     const int phase = game.getCurrentPhase();
-    if (phase != PHASE_MENU && phase != PHASE_SPLASH) {
+    if (!paused && phase != PHASE_MENU && phase != PHASE_SPLASH) {
         m_framesOutside = 0;
         return spot;
     }
@@ -143,7 +147,7 @@ TouchBot::Spot TouchBot::spotOutsideTheGame(const GameLoop& game)
     spot.touching = spot.tap = true;
     spot.x = game.m_nScreenWidth / 2;
     spot.y = game.m_nScreenHeight / 2;
-    const int wanted = phase == PHASE_MENU ? wantedMenuPos(game) : -1;
+    const int wanted = phase == PHASE_MENU && !paused ? wantedMenuPos(game) : -1;
     for (int i = 0; i < game.nTouchButtonCount; ++i) {
         if (game.nTouchButtonOption[i] == wanted) {
             spot.x = game.nTouchButtonX[i] + game.nTouchButtonW[i] / 2;

@@ -29,7 +29,9 @@ private:
 
     Spot spotForButtons(const GameLoop& game, BotControl control) const;
     Spot spotForSlider(const GameLoop& game, BotControl control) const;
+    // Outside the game, and over it while the pause screen shows.
     Spot spotOutsideTheGame(const GameLoop& game);
+    static bool pauseScreenShows(const GameLoop& game);
     // The position of the menu item the bot taps in the current menu; -1 for none.
     int wantedMenuPos(const GameLoop& game) const;
     // A point of the registered touch area with this option (and, for control buttons, mask) that no area

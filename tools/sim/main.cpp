@@ -49,9 +49,6 @@ struct Options {
     std::exit(2);
 }
 
-// The paused bit of the game's application flags.
-constexpr int kAppPaused = 2;
-
 // A bus address nothing listens on.
 const char* kNoBus = "unix:path=/nonexistent/vyrnox-no-bus";
 
@@ -349,9 +346,9 @@ int main(int argc, char** argv)
         // The window hidden and shown again between two frames, as its stopped and restarted timer
         // tells the game.
         if (std::count(options.pauses.begin(), options.pauses.end(), frame)) {
-            if (!(g_pGameLoop->iAppFlags_ & kAppPaused))
+            if (!(g_pGameLoop->iAppFlags_ & GameLoop::APP_FLAG_PAUSED))
                 play(ScriptEvent{frame, ScriptEvent::Hide});
-            if (g_pGameLoop->iAppFlags_ & kAppPaused)
+            if (g_pGameLoop->iAppFlags_ & GameLoop::APP_FLAG_PAUSED)
                 play(ScriptEvent{frame, ScriptEvent::Show});
         }
         if (options.bot)
