@@ -68,18 +68,18 @@ TEST(DemoTest, ABotRunWrittenAsInputReplaysFrameForFrame)
 TEST(DemoTest, TheDigestHasALinePerRunAndPartsFromTheRunOfTheFirstChange)
 {
     QTemporaryDir dir;
-    // Two sessions that differ in one tap on the sound question, before frame 40.
+    // Two sessions that differ in one tap on the sound question, in frame 40.
     writeText(dir.filePath("a.txt"), "");
     writeText(dir.filePath("b.txt"), "40 press 240 382\n41 release 240 382\n");
     for (const char* name : {"a", "b"}) {
-        for (const char* run : {"16", "1"}) {
+        for (const char* run : {"32", "1"}) {
             const SimRun r = runSim({"--input", dir.filePath(QString(name) + ".txt"), "--frames", "100", "--digest",
                                      dir.filePath(QString("%1-%2.digest").arg(name, run)), "--digest-run", run});
             ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
         }
     }
-    std::vector<int> byRuns = digestFrames(dir.filePath("a-16.digest"));
-    EXPECT_EQ(byRuns, (std::vector<int>{16, 32, 48, 64, 80, 96, 100})) << "the last run is written however short";
+    EXPECT_EQ(digestFrames(dir.filePath("a-32.digest")), (std::vector<int>{32, 64, 96, 100}))
+        << "the last run is written however short";
     const std::vector<int> byFrames = digestFrames(dir.filePath("a-1.digest"));
     ASSERT_EQ(byFrames.size(), 100u);
     EXPECT_EQ(byFrames.front(), 1);
@@ -90,12 +90,39 @@ TEST(DemoTest, TheDigestHasALinePerRunAndPartsFromTheRunOfTheFirstChange)
     int firstDifferent = 0;
     while (firstDifferent < a.size() && a[firstDifferent] == b[firstDifferent])
         ++firstDifferent;
-    // The game answers the tap within a few frames of the press (the item's flash), inside the third run.
+    // The game answers the tap within a few frames of the press (the item's flash), inside the second run.
     EXPECT_GE(firstDifferent + 1, 40) << "no frame before the press differs";
-    EXPECT_LE(firstDifferent + 1, 48) << "the tap shows in the run that holds it";
-    const QStringList runsA = readLines(dir.filePath("a-16.digest")), runsB = readLines(dir.filePath("b-16.digest"));
-    EXPECT_EQ(runsA.mid(0, 2), runsB.mid(0, 2)) << "frames 1 to 32 are the same";
-    EXPECT_NE(runsA[2], runsB[2]) << "the run of frames 33 to 48 holds the press";
+    EXPECT_LE(firstDifferent + 1, 64) << "the tap shows in the run that holds it";
+    const QStringList runsA = readLines(dir.filePath("a-32.digest")), runsB = readLines(dir.filePath("b-32.digest"));
+    EXPECT_EQ(runsA[0], runsB[0]) << "frames 1 to 32 are the same";
+    EXPECT_NE(runsA[1], runsB[1]) << "the run of frames 33 to 64 holds the tap";
+}
+
+TEST(DemoTest, ACompressedScriptPlaysAsThePlainOne)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("in.txt");
+    writeText(plain, "# a tap on the sound question\n40 press 240 382\n41 release 240 382\n");
+    QProcess gzip;
+    gzip.setStandardOutputFile(plain + ".gz");
+    gzip.start("gzip", {"-9", "-n", "-c", plain});
+    ASSERT_TRUE(gzip.waitForFinished(10000));
+    ASSERT_EQ(gzip.exitCode(), 0);
+    for (const QString& input : {plain, plain + ".gz"}) {
+        const SimRun r = runSim({"--input", input, "--frames", "80", "--trace", input + ".tsv"});
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    }
+    EXPECT_EQ(readText(plain + ".gz.tsv"), readText(plain + ".tsv"));
+    EXPECT_NE(readLines(plain + ".tsv").back().split('\t').value(9), "1") << "the tap left the sound question";
+
+    // A compressed script cut short is refused with one clear line, not read in part.
+    QFile whole(plain + ".gz"), cutShort(dir.filePath("cut.gz"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && cutShort.open(QIODevice::WriteOnly));
+    cutShort.write(whole.read(whole.size() - 6));
+    cutShort.close();
+    const SimRun cut = runSim({"--input", dir.filePath("cut.gz"), "--frames", "2"});
+    EXPECT_EQ(cut.exitCode, 2);
+    EXPECT_TRUE(cut.errors.contains("damaged gzip file")) << cut.errors.toStdString();
 }
 
 TEST(DemoTest, BadDigestOptionsExitWithTwo)
@@ -136,7 +163,7 @@ TEST(DemoTest, ACheckThatFailsNamesTheFirstFrameAndTheFieldsThatDiffer)
     EXPECT_NE(parted.code, 0);
     const std::string said = parted.output.toStdString();
     EXPECT_TRUE(parted.output.contains("first-game: FAIL")) << said;
-    EXPECT_TRUE(parted.output.contains("the digests part in frames 1 to 16")) << said;
+    EXPECT_TRUE(parted.output.contains("the digests part in frames 1 to 32")) << said;
     EXPECT_TRUE(parted.output.contains("first differing frame: 1")) << said;
     EXPECT_TRUE(parted.output.contains("setting soundOption: blessed 1, now 0")) << said;
     // The opening pause of a game waits longer for the start tune.
@@ -147,6 +174,6 @@ TEST(DemoTest, ACheckThatFailsNamesTheFirstFrameAndTheFieldsThatDiffer)
     // Without a runner to compare with, the check still names the run that parts.
     Script unnamed = runDemos({"--demos", corpus, "--out", out, "check", "first-game"});
     EXPECT_NE(unnamed.code, 0);
-    EXPECT_TRUE(unnamed.output.contains("the digests part in frames 1 to 16")) << unnamed.output.toStdString();
+    EXPECT_TRUE(unnamed.output.contains("the digests part in frames 1 to 32")) << unnamed.output.toStdString();
     EXPECT_TRUE(unnamed.output.contains("cannot be named")) << unnamed.output.toStdString();
 }

@@ -6,21 +6,22 @@
 #   tools/demos.sh [--sim PATH] rebless NAME... | --all
 #
 # A demo is a folder tests/demos/NAME holding
-#   input.txt  the session in the runner's input format (its first lines, '#' comments, say what it plays),
-#   args       the runner's options for it (--frames N, and --size, --touch-mode, --sound, --language,
-#              --start-game ... as the session was played), on one line,
-#   home/      optionally, the settings the session starts from (home/.config/Orbek/Vyrnox.conf), copied
-#              afresh for every replay, as the game saves into it,
-#   digest     the expected digest: a line `FRAME HASH` per 16 frames (vyrnox-sim --digest).
+#   about         one line: what the session plays,
+#   input.txt.gz  the session in the runner's input format, gzip-compressed (zcat shows it),
+#   args          the runner's options for it (--frames N, and --size, --touch-mode, --sound, --language,
+#                 --start-game ... as the session was played), on one line,
+#   home/         optionally, the settings the session starts from (home/.config/Orbek/Vyrnox.conf),
+#                 copied afresh for every replay, as the game saves into it,
+#   digest        the expected digest: a line `FRAME HASH` per 32 frames (vyrnox-sim --digest).
 # check replays each demo (all without names) and compares. On a mismatch it names the first differing
 # frame, the fields that differ there by their DG_, OBJ_, BUL_, FX_, menu and setting names with the
 # value blessed and the value now, and writes both pictures of that frame into the output folder
 # (default build/demos). The blessed values come from the runner of the commit that last wrote the
 # demo's digest, built once into build-demos-ref/COMMIT, or from the runner --reference names.
 # --demos names another corpus folder than tests/demos.
-# record makes a demo from a runner run: with --bot SEED the bot's events become input.txt (its
+# record makes a demo from a runner run: with --bot SEED the bot's events become input.txt.gz (its
 # --difficulty and --players choices are made in the menus it taps, so they stay out of args); with
-# --input FILE that file (a `vyrnox --record` session, say) becomes input.txt; with --home DIR that
+# --input FILE that file (a `vyrnox --record` session, say) becomes input.txt.gz; with --home DIR that
 # folder's settings become the demo's home. Then it writes the digest.
 # rebless rewrites the digests of the demos named, on purpose only: the commit that carries it says
 # which behaviour changed and why.
@@ -64,7 +65,7 @@ replay() {
     rm -rf "$work" && mkdir -p "$work/home" || return 2
     [ -d "$demos/$name/home" ] && cp -R "$demos/$name/home/." "$work/home/"
     # shellcheck disable=SC2046 # args holds the demo's options, split into words on purpose
-    "$runner" $(cat "$demos/$name/args") --input "$demos/$name/input.txt" --home "$work/home" "$@" \
+    "$runner" $(cat "$demos/$name/args") --input "$demos/$name/input.txt.gz" --home "$work/home" "$@" \
         >"$work/stdout" 2>"$work/stderr"
 }
 
@@ -174,13 +175,13 @@ check_one() {
 
 bless_one() {
     local name="$1" work="$out/$1"
-    [ -f "$demos/$name/input.txt" ] && [ -f "$demos/$name/args" ] || { echo "demos: no demo $name" >&2; return 2; }
+    [ -f "$demos/$name/input.txt.gz" ] && [ -f "$demos/$name/args" ] || { echo "demos: no demo $name" >&2; return 2; }
     replay "$name" "$sim" "$work/bless" --digest "$demos/$name/digest" ||
         { echo "demos: $name: the runner failed: $(tail -1 "$work/bless/stderr")" >&2; return 1; }
     echo "blessed $name ($(tail -1 "$demos/$name/digest" | cut -d' ' -f1) frames)"
 }
 
-all_demos() { find "$demos" -mindepth 2 -maxdepth 2 -name input.txt -printf '%h\n' | xargs -r -n1 basename | sort; }
+all_demos() { find "$demos" -mindepth 2 -maxdepth 2 -name input.txt.gz -printf '%h\n' | xargs -r -n1 basename | sort; }
 
 case "$command" in
 check)
@@ -228,17 +229,15 @@ record)
         cp -R "$dir/home/." "$work/home/"
     fi
     printf '%s\n' "${args[*]}" >"$dir/args"
-    {
-        printf '# %s\n' "$about"
-        printf '# Replayed by tools/demos.sh check with the runner options in args.\n'
-        if [ -n "$input" ]; then
-            grep -v '^#' "$input"
-        else
-            "$sim" "${args[@]}" "${bot[@]}" --home "$work/home" --write-input "$work/input.txt" \
-                --digest "$work/digest" 2>"$work/stderr" || { echo "demos: the runner failed: $(tail -1 "$work/stderr")" >&2; exit 1; }
-            cat "$work/input.txt"
-        fi
-    } >"$dir/input.txt" || exit 1
+    printf '%s\n' "$about" >"$dir/about"
+    if [ -n "$input" ]; then
+        zcat -f "$input" >"$work/input.txt" || exit 1
+    else
+        "$sim" "${args[@]}" "${bot[@]}" --home "$work/home" --write-input "$work/input.txt" \
+            --digest "$work/digest" 2>"$work/stderr" || { echo "demos: the runner failed: $(tail -1 "$work/stderr")" >&2; exit 1; }
+    fi
+    # -n leaves the file's name and time out, so the same session always compresses to the same bytes.
+    gzip -9 -n -c "$work/input.txt" >"$dir/input.txt.gz" || exit 1
     bless_one "$name" || exit 1
     # A bot run must replay as itself, or the demo would hold something else than what was played.
     if [ ${#bot[@]} -gt 0 ] && ! cmp -s "$work/digest" "$dir/digest"; then

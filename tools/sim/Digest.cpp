@@ -90,29 +90,38 @@ bool DigestWriter::open(const QString& path, int frames)
 
 void DigestWriter::frameRan(int frame, const GameLoop& game)
 {
-    if (framesInRun == 0)
-        runHash = kFnvOffset;
-    Fnv f{runHash};
+    Fnv f{framesInRun == 0 ? kFnvOffset : runHash};
     f.hash(gameStateHash(game));
-    runHash = f.h;
     lastFrame = frame;
-    if (++framesInRun == runFrames)
-        writeRun(game);
+    ++framesInRun;
+    // The screen of every 16th frame, and of the frame that ends a line, so that a line of one frame
+    // holds its picture too.
+    lastScreenHashed = frame % kScreenEvery == 0 || framesInRun == runFrames;
+    if (lastScreenHashed)
+        f.hash(screenHash(game));
+    runHash = f.h;
+    if (framesInRun == runFrames)
+        writeRun();
 }
 
-void DigestWriter::writeRun(const GameLoop& game)
+void DigestWriter::writeRun()
 {
-    Fnv f{runHash};
-    f.hash(screenHash(game));
-    const QByteArray line = QString("%1 %2\n").arg(lastFrame).arg(f.h, 16, 16, QChar('0')).toLatin1();
+    const QByteArray line = QString("%1 %2\n").arg(lastFrame).arg(runHash, 16, 16, QChar('0')).toLatin1();
     writeFailed = writeFailed || file.write(line) != line.size();
     framesInRun = 0;
 }
 
 bool DigestWriter::finish(const GameLoop& game)
 {
-    if (framesInRun > 0)
-        writeRun(game);
+    if (framesInRun > 0) {
+        // The last line, however short, ends with the last frame's screen.
+        if (!lastScreenHashed) {
+            Fnv f{runHash};
+            f.hash(screenHash(game));
+            runHash = f.h;
+        }
+        writeRun();
+    }
     file.close();
     return !writeFailed && file.error() == QFile::NoError;
 }

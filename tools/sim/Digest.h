@@ -13,11 +13,13 @@ uint64_t gameStateHash(const GameLoop& game);
 uint64_t screenHash(const GameLoop& game);
 
 // Writes one line `FRAME HASH` for each run of frames: FRAME is the run's last frame, and HASH covers
-// the state hash of every frame of the run and the screen hash of its last frame. A run of 16 frames
-// keeps a long replay's digest small; a run of 1 names each frame, for finding where two replays part.
+// the state hash of every frame of the run and the screen hash of every 16th frame and of the run's
+// last. A run of 32 frames keeps a long replay's digest small; a run of 1 names each frame, for
+// finding where two replays part.
 class DigestWriter {
 public:
-    static constexpr int kDefaultRunFrames = 16;
+    static constexpr int kDefaultRunFrames = 32;
+    static constexpr int kScreenEvery = 16;
 
     bool open(const QString& path, int runFrames);
     bool isOpen() const { return file.isOpen(); }
@@ -26,12 +28,13 @@ public:
     bool finish(const GameLoop& game);
 
 private:
-    void writeRun(const GameLoop& game);
+    void writeRun();
 
     QFile file;
     int runFrames = kDefaultRunFrames;
     int framesInRun = 0;
     int lastFrame = 0;
     uint64_t runHash = 0;
+    bool lastScreenHashed = false;
     bool writeFailed = false;
 };

@@ -1,6 +1,8 @@
 // Scripted input for the headless runner: pointer, key, controller and wheel events, clock
 // readings and the window's hide and show, each due before one frame.
 #include "InputScript.h"
+#include "resources/GZip.h"
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
 #include <iterator>
@@ -77,6 +79,32 @@ bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QSt
         }
         events.push_back(ev);
     }
+    return true;
+}
+
+bool readInputScript(const QString& path, std::vector<ScriptEvent>& events, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = "cannot read input script '" + path + "'";
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    const bool compressed = bytes.size() >= 2 && uint8(bytes[0]) == 0x1f && uint8(bytes[1]) == 0x8b;
+    if (compressed) {
+        const int size = GZip::getDecompressedLen(bytes.constData(), bytes.size());
+        QByteArray text(size > 0 ? size : 0, '\0');
+        unsigned int decoded = text.size();
+        if (size < 0 || !GZip().decompress(text.data(), &decoded, bytes.constData(), bytes.size()) ||
+            decoded != unsigned(size)) {
+            error = "input script '" + path + "' is a damaged gzip file";
+            return false;
+        }
+        bytes = text;
+    }
+    if (!parseInputScript(QString::fromUtf8(bytes), events, error))
+        return false;
+    std::stable_sort(events.begin(), events.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return true;
 }
 

@@ -18,5 +18,9 @@ struct ScriptEvent {
 // On a malformed line returns false with error naming the line number.
 bool parseInputScript(const QString& text, std::vector<ScriptEvent>& events, QString& error);
 
+// Reads the script file at path, plain or gzip-compressed (as the demos keep theirs), into events;
+// false with error saying why when it cannot be read, decoded or parsed.
+bool readInputScript(const QString& path, std::vector<ScriptEvent>& events, QString& error);
+
 // The script line of one event, as parseInputScript reads it back (without the line's end).
 QString scriptEventLine(const ScriptEvent& ev);

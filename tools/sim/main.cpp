@@ -254,16 +254,9 @@ int main(int argc, char** argv)
     qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
 
     std::vector<ScriptEvent> events;
-    if (!options.inputPath.empty()) {
-        QFile file(QString::fromStdString(options.inputPath));
-        if (!file.open(QIODevice::ReadOnly))
-            fail("cannot read input script '" + options.inputPath + "'");
-        QString error;
-        if (!parseInputScript(QString::fromUtf8(file.readAll()), events, error))
-            fail(error.toStdString());
-        std::stable_sort(events.begin(), events.end(),
-                         [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-    }
+    QString inputError;
+    if (!options.inputPath.empty() && !readInputScript(QString::fromStdString(options.inputPath), events, inputError))
+        fail(inputError.toStdString());
 
     QFile trace;
     QTextStream traceOut;
