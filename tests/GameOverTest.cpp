@@ -64,7 +64,7 @@ protected:
         r[OBJ_Y] = 100;
     }
 
-    // An attacking enemy of the pair destroyed this frame, scored when the object loop reaches i
+    // An attacking enemy of the pair destroyed this frame, scored when the object loop reaches it.
     void destroyedNow(int slot)
     {
         int* r = obj(slot);

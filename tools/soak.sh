@@ -15,9 +15,10 @@
 #   - a sanitizer report in its stderr (AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer
 #     at exit) or a non-zero exit,
 #   - a stuck state: the phase, game state, player state, score, menu and menu position all unchanged
-#     for more than STILL_LIMIT frames (a bot game changes one of them at least every ~250 frames),
-#   - no progress: no new stage and no game over for more than STALL_LIMIT frames (a stage of a
-#     bot game takes at most ~1,300 frames),
+#     for more than STILL_LIMIT frames (a bot game changes one of them every ~100 to 600 frames; a
+#     final assault in which the bot misses every shot held them for 1,094 frames once in 960 runs),
+#   - no progress: no new stage and no game over for more than STALL_LIMIT frames (in 960 bot runs
+#     the longest such stretch was ~3,000 frames),
 #   - no finished game in a run of at least GAME_FRAMES frames in difficulties 0 to 2 (a bot game
 #     lasts about 3,000 to 15,000 frames; with challenging stages only nothing shoots at the ship,
 #     so such a game goes on from stage to stage and the stall rule watches it instead).
@@ -26,7 +27,7 @@
 set -u
 cd "$(dirname "$0")/.."
 
-STILL_LIMIT=1000
+STILL_LIMIT=2000
 STALL_LIMIT=5000
 GAME_FRAMES=30000
 PHASE_GAME=60
