@@ -215,7 +215,8 @@ void GameLoop::countDownGroupLeft()
     int* dg = data_game;
     if (dg[DG_GROUP_LEFT] <= 0)
         return;
-    if (--dg[DG_GROUP_LEFT] == 0) {
+    // A game over is never cut short: it would return to the entry or play with no ship for ever.
+    if (--dg[DG_GROUP_LEFT] == 0 && !gameOverRunning()) {
         // The whole pair has arrived (or is gone): the next pair, or play, follows shortly.
         dg[DG_STATE] = GS_PAUSE;
         dg[DG_STATE_TIMER] = dg[DG_END_DELAY];

@@ -320,8 +320,10 @@ void GameLoop::updateDocking(int* ship)
     const bool delayOver = timerRunOut(dg[DG_DOCK_DELAY]);
     const bool waitedTooLong = dg[DG_DOCK_TIMEOUT]++ > kLongestWait;
     const bool nearlyUpright = ship[OBJ_FRAME] < upright + 3;
-    if (!waitedTooLong &&
-        !(delayOver && dg[DG_DIVERS] < 1 && dg[DG_PLAYER_STATE] <= 0 && nearlyUpright)) {
+    // After the game over there is no ship to dock with (its player state -4 is not docking): the
+    // freed ship spins on until the game ends and neither pauses the game over nor becomes a ship.
+    if (gameOverRunning() ||
+        (!waitedTooLong && !(delayOver && dg[DG_DIVERS] < 1 && dg[DG_PLAYER_STATE] <= 0 && nearlyUpright))) {
         ship[OBJ_FRAME] = (ship[OBJ_FRAME] - upright + 1) % 24 + upright + 1;
         return;
     }

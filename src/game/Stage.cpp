@@ -338,6 +338,11 @@ void GameLoop::calculateStageIcons()
     data_game[DG_ICON_SHOWN] = 0;
 }
 
+bool GameLoop::gameOverRunning() const
+{
+    return data_game[DG_STATE] == GS_GAME_OVER_PAUSE || data_game[DG_STATE] == GS_RESULTS;
+}
+
 void GameLoop::updateGameOverPause()
 {
     int* dg = data_game;
