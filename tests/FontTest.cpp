@@ -37,18 +37,19 @@ TEST_F(FontTest, DescriptorWithAndWithoutMagic)
     for (const Case c : {Case{0, 1, 0}, Case{1, 0, 0x1234}}) {
         SCOPED_TRACE(c.font == 0 ? "FAC header" : "older header");
         app->fntFontSet(c.font);
-        EXPECT_EQ(app->iFntFontHeight_, 9);
-        EXPECT_EQ(app->iFntFontTopDec_, 7);
-        EXPECT_EQ(app->byFntSpaceWidth_, 4);
+        EXPECT_EQ(app->iFntFontHeight_(), 9);
+        EXPECT_EQ(app->iFntFontTopDec_(), 7);
+        EXPECT_EQ(app->byFntSpaceWidth_(), 4);
         EXPECT_EQ(app->iFntCurLetterSpace_, 1);
-        EXPECT_EQ(app->iFntNbFontSpecialChars_, c.specials);
-        EXPECT_EQ(app->iFntFlags_, c.flags);
+        EXPECT_EQ(app->iFntNbFontChars_(), static_cast<int>(fixtureFont().glyphs.size()));
+        EXPECT_EQ(app->iFntNbFontSpecialChars_(), c.specials);
+        EXPECT_EQ(app->iFntFlags_(), c.flags);
         EXPECT_EQ(app->fntGlyphWidth(G_A), 6);
         EXPECT_EQ(app->fntGlyphWidth(G_SPACE), 4);
         EXPECT_EQ(app->fntGlyphWidth(G_NBSP), 4);
         // The accented i is a special character only where the header has the section for it.
         EXPECT_EQ(app->fntGlyphWidth(G_I_ACUTE), c.specials ? 3 : 0);
-        EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_[G_I_ACUTE], c.specials ? 0 : -1);
+        EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_()[G_I_ACUTE], c.specials ? 0 : FontTables::kPlainGlyph);
     }
 }
 
@@ -58,11 +59,11 @@ TEST_F(FontTest, NoSpecialCharactersLeaveTheComponentTablesNull)
     FontDesc f = fixtureFont();
     f.specials.clear();
     ASSERT_TRUE(loadFont(0, f));
-    EXPECT_EQ(app->vFntSpecialChairLettersIndex_, nullptr);
-    EXPECT_EQ(app->byFntSpecialChairLettersXOffset_, nullptr);
-    EXPECT_EQ(app->byFntSpecialChairLettersYOffset_, nullptr);
+    EXPECT_EQ(app->vFntSpecialChairLettersIndex_(), nullptr);
+    EXPECT_EQ(app->byFntSpecialChairLettersXOffset_(), nullptr);
+    EXPECT_EQ(app->byFntSpecialChairLettersYOffset_(), nullptr);
     for (int g = 0; g < G_COUNT; ++g)
-        EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_[g], -1) << "glyph " << g;
+        EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_()[g], FontTables::kPlainGlyph) << "glyph " << g;
     // An unlisted glyph measures nothing and draws nothing.
     app->fntDrawFontLetter(g(), G_I_ACUTE, 20, 20);
     EXPECT_EQ(inkedCount(), 0);
@@ -73,40 +74,62 @@ TEST_F(FontTest, LoadingALoadedFontChangesNothing)
     initFonts();
     ASSERT_TRUE(loadFont(1, titleFont()));
     EXPECT_EQ(app->iFntCurFont_, 1);
-    const int8* widths = app->byFntCurLettersInfosWidth_;
+    const int8* widths = app->byFntCurLettersInfosWidth_();
     FontDesc other = fixtureFont();
     other.height = 30;
     EXPECT_FALSE(loadFont(0, other));
     EXPECT_EQ(app->iFntCurFont_, 1);
-    EXPECT_EQ(app->iFntFontHeight_, 12);
-    EXPECT_EQ(app->byFntCurLettersInfosWidth_, widths);
+    EXPECT_EQ(app->iFntFontHeight_(), 12);
+    EXPECT_EQ(app->byFntCurLettersInfosWidth_(), widths);
     app->fntFontSet(0);
-    EXPECT_EQ(app->iFntFontHeight_, 9);
+    EXPECT_EQ(app->iFntFontHeight_(), 9);
 }
 
 TEST_F(FontTest, SwitchingFontsSwapsTheSlotsTablesAndSpacing)
 {
     initFonts();
-    const int8* widths0 = app->byFntCurLettersInfosWidth_;
-    const ImageExt* image0 = app->imFntCurFont_;
+    const int8* widths0 = app->byFntCurLettersInfosWidth_();
+    const ImageExt* image0 = app->imFntCurFont_();
     ASSERT_TRUE(loadFont(1, titleFont()));
-    EXPECT_NE(app->byFntCurLettersInfosWidth_, widths0);
+    EXPECT_NE(app->byFntCurLettersInfosWidth_(), widths0);
     // The same id again only sets the spacing.
-    const int8* widths1 = app->byFntCurLettersInfosWidth_;
+    const int8* widths1 = app->byFntCurLettersInfosWidth_();
     app->fntFontSet(1, 5);
     EXPECT_EQ(app->iFntCurLetterSpace_, 5);
-    EXPECT_EQ(app->byFntCurLettersInfosWidth_, widths1);
-    EXPECT_EQ(app->iFntFontHeight_, 12);
+    EXPECT_EQ(app->byFntCharSpacing_(), 2);
+    EXPECT_EQ(app->byFntCurLettersInfosWidth_(), widths1);
+    EXPECT_EQ(app->iFntFontHeight_(), 12);
     app->fntFontSet(0);
-    EXPECT_EQ(app->byFntCurLettersInfosWidth_, widths0);
-    EXPECT_EQ(app->imFntCurFont_, image0);
+    EXPECT_EQ(app->byFntCurLettersInfosWidth_(), widths0);
+    EXPECT_EQ(app->imFntCurFont_(), image0);
     EXPECT_EQ(app->iFntCurLetterSpace_, 1);
     app->fntFontSet(1);
     EXPECT_EQ(app->iFntCurLetterSpace_, 2);
-    EXPECT_EQ(app->byFntSpaceWidth_, 3);
+    EXPECT_EQ(app->byFntSpaceWidth_(), 3);
     // An unloaded font cannot be made current by its id alone.
     app->fntFontSet(2);
     EXPECT_EQ(app->iFntCurFont_, 1);
+}
+
+TEST_F(FontTest, AnUnloadedFontIsNoFontWhenMadeCurrent)
+{
+    initFonts();
+    ASSERT_TRUE(loadFont(1, titleFont()));
+    app->fntFontUnload(0);
+    EXPECT_TRUE(app->fntIsLoaded(1));
+    EXPECT_EQ(app->iFntFontHeight_(), 12);
+    // By id and spacing the empty slot becomes current, and the current font has no tables then.
+    app->fntFontSet(0, 1);
+    EXPECT_EQ(app->iFntCurFont_, 0);
+    EXPECT_EQ(app->byFntCurLettersInfosWidth_(), nullptr);
+    EXPECT_EQ(app->imFntCurFont_(), nullptr);
+    EXPECT_EQ(app->iFntFontHeight_(), 0);
+    std::unique_ptr<FNT_STRING_FORMAT> s = coded(u"AB");
+    EXPECT_EQ(app->fntGetStringWidth(s.get()), 1);
+    app->fntDrawString(g(), s.get(), 10, 10, 0);
+    EXPECT_EQ(inkedCount(), 0);
+    app->fntFontSet(1);
+    EXPECT_EQ(app->fntGetStringWidth(s.get()), 14);
 }
 
 TEST_F(FontTest, UnloadingTheCurrentFontTwiceIsHarmless)
@@ -114,9 +137,9 @@ TEST_F(FontTest, UnloadingTheCurrentFontTwiceIsHarmless)
     initFonts();
     app->fntFontUnload(0);
     EXPECT_FALSE(app->fntIsLoaded(0));
-    EXPECT_EQ(app->byFntCurLettersInfosWidth_, nullptr);
-    EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_, nullptr);
-    EXPECT_EQ(app->imFntCurFont_, nullptr);
+    EXPECT_EQ(app->byFntCurLettersInfosWidth_(), nullptr);
+    EXPECT_EQ(app->sFntCurLettersInfosIsSpecialChar_(), nullptr);
+    EXPECT_EQ(app->imFntCurFont_(), nullptr);
     EXPECT_EQ(app->iFntCurFont_, 0);
     app->fntFontUnload(0);
     std::unique_ptr<FNT_STRING_FORMAT> s = coded(u"AB");
@@ -184,7 +207,7 @@ TEST_F(FontTest, DamagedDescriptorsLoadNoFont)
         EXPECT_FALSE(app->fntFontLoadElements(0, d.data(), static_cast<int>(d.size()), picture.data(),
                                               static_cast<int>(picture.size())));
         EXPECT_FALSE(app->fntIsLoaded(0));
-        EXPECT_EQ(app->iFntCurFont_, -1);
+        EXPECT_EQ(app->iFntCurFont_, FNT_NONE);
         EXPECT_EQ(debugLines, 1);
     }
     // A damaged picture refuses the font as well.

@@ -314,7 +314,7 @@ TEST_F(FrontEnd, RunFromTheFirstFrameToTheExitAndTeardownReleasesEverything)
     EXPECT_EQ(app->vTxtWordsLanguage_, nullptr);
     EXPECT_EQ(app->sTxtLastPrecalc_, nullptr);
     EXPECT_EQ(app->cFntCharList_, nullptr);
-    EXPECT_EQ(app->imFntCurFont_, nullptr);
+    EXPECT_EQ(app->imFntCurFont_(), nullptr);
     EXPECT_EQ(app->m_pSounds, nullptr);
     EXPECT_EQ(app->m_pRMSRecordsLength, nullptr);
 }

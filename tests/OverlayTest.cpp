@@ -43,7 +43,7 @@ protected:
         int x = l.x;
         if (l.anchor & HCENTER)
             x -= w >> 1;
-        return QRect(x, l.y, w, app->iFntFontHeight_).intersected(QRect(0, 0, W(), H()));
+        return QRect(x, l.y, w, app->iFntFontHeight_()).intersected(QRect(0, 0, W(), H()));
     }
 
     // The screen shows exactly the pixels of the line drawn alone, inside the line's box.

@@ -259,7 +259,7 @@ TEST_F(TwoPlayerTest, AnEntryLeftHalfWayGoesOnWithItsOwnLaunchOrder)
     app->prepareStageSetup(1);
     const std::vector<int> player2Order = workingSetup();
     app->player2Started = true;
-    app->savePlayerGame(2);
+    app->copyPlayerGame(2, GameLoop::PlayerGameCopy::Save);
     app->data_game_Player2[DG_STATE] = GS_ENTRY;
     app->data_game_Player2[DG_LIVES] = 2;
     // Meanwhile player 1's next stage has set up its own entry.

@@ -5,6 +5,7 @@
 #include "shell/MathUtils.h"
 #include "shell/Log.h"
 #include <QDebug>
+#include <algorithm>
 
 namespace {
 constexpr int kSwitchFrames = 162;
@@ -16,17 +17,11 @@ constexpr int kPlayerBanner = 15;
 constexpr int kReadyBanner = 20;
 constexpr int kPlayerBannerFrames = 216;
 
-void copyRows(int** to, int** from)
+// Copies n values from the game in play into a player's copy of it, or back.
+void copyValues(int* active, int* kept, int n, GameLoop::PlayerGameCopy direction)
 {
-    for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
-        for (int f = 0; f < OBJ_FIELDS; ++f)
-            to[slot][f] = from[slot][f];
-}
-
-void copyRecord(int* to, const int* from)
-{
-    for (int i = 0; i < DG_RECORD_SIZE; ++i)
-        to[i] = from[i];
+    const bool save = direction == GameLoop::PlayerGameCopy::Save;
+    std::copy_n(save ? active : kept, n, save ? kept : active);
 }
 
 // The working set-up's rows and columns that fit a saved copy; 0 when there is none.
@@ -65,45 +60,31 @@ void GameLoop::updateFormationLeaving()
     dg[DG_PLAYER_STATE] = PS_SWITCH;
 }
 
-void GameLoop::savePlayerGame(int player)
+void GameLoop::copyPlayerGame(int player, PlayerGameCopy direction)
 {
+    const bool save = direction == PlayerGameCopy::Save;
     int* record = player == 1 ? data_game_Player1 : data_game_Player2;
     int** rows = player == 1 ? object_game_Player1 : object_game_Player2;
     if (record)
-        copyRecord(record, data_game);
-    if (rows && object_game)
-        copyRows(rows, object_game);
-    else
-        qCDebug(lcVyrnox) << "player" << player << "object table not saved: no table";
+        copyValues(data_game, record, DG_RECORD_SIZE, direction);
+    if (rows && object_game) {
+        for (int slot = 0; slot < OBJECT_SLOTS; ++slot)
+            copyValues(object_game[slot], rows[slot], OBJ_FIELDS, direction);
+    } else {
+        qCDebug(lcVyrnox) << "player" << player
+                          << (save ? "object table not saved: no table" : "object table not restored: no table");
+    }
     int** work = stage_setup[STAGE_SETUP_WORK];
     const int* shape = stage_setup_len[STAGE_SETUP_WORK];
     for (int r = 0; r < setupRowsToKeep(work, shape); ++r)
-        for (int c = 0; c < setupColumnsToKeep(shape); ++c)
-            savedSetup[player - 1][r][c] = work[r][c];
-}
-
-void GameLoop::restorePlayerGame(int player)
-{
-    const int* record = player == 1 ? data_game_Player1 : data_game_Player2;
-    int** rows = player == 1 ? object_game_Player1 : object_game_Player2;
-    if (record)
-        copyRecord(data_game, record);
-    if (rows && object_game)
-        copyRows(object_game, rows);
-    else
-        qCDebug(lcVyrnox) << "player" << player << "object table not restored: no table";
-    int** work = stage_setup[STAGE_SETUP_WORK];
-    const int* shape = stage_setup_len[STAGE_SETUP_WORK];
-    for (int r = 0; r < setupRowsToKeep(work, shape); ++r)
-        for (int c = 0; c < setupColumnsToKeep(shape); ++c)
-            work[r][c] = savedSetup[player - 1][r][c];
+        copyValues(work[r], savedSetup[player - 1][r], setupColumnsToKeep(shape), direction);
 }
 
 void GameLoop::switchPlayers()
 {
     int* dg = data_game;
     isPlayerCaptured = false;
-    savePlayerGame(currentPlayer);
+    copyPlayerGame(currentPlayer, PlayerGameCopy::Save);
     int& best = currentPlayer == 1 ? gameHighscorePlayer1 : gameHighscorePlayer2;
     best = max(best, dg[DG_SCORE]);
     if (currentPlayer == 1 && !player2Started) {
@@ -116,7 +97,7 @@ void GameLoop::switchPlayers()
         enemiesExitYoffset = formationReturnStart();
     } else {
         currentPlayer = currentPlayer == 1 ? 2 : 1;
-        restorePlayerGame(currentPlayer);
+        copyPlayerGame(currentPlayer, PlayerGameCopy::Restore);
         dg[DG_PLAYER_STATE] = PS_RETURN;
         enemiesExitYoffset = formationReturnStart();
         ignoreMovementX = ignoreMovementY = ignoreStartX = true;

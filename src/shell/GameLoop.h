@@ -3,6 +3,8 @@
 #include "audio/SoundIds.h"
 #include "menus/MenuIds.h"
 #include "shell/Types.h"
+#include "text/FontIds.h"
+#include "text/FontTables.h"
 
 class ByteArrayStream;
 class GameObject;

@@ -56,10 +56,10 @@ void GameLoop::loadFonts()
     fntFontInit();
     fntFontLoad(FNT_TEXT);
     fntFontSet(FNT_TEXT);
-    FONT_TEXT_HEIGHT = FONT_MENU_HEIGHT = iFntFontHeight_;
+    FONT_TEXT_HEIGHT = FONT_MENU_HEIGHT = iFntFontHeight_();
     fntFontLoad(FNT_TITLE);
     fntFontSet(FNT_TITLE);
-    FONT_TITLE_HEIGHT = iFntFontHeight_;
+    FONT_TITLE_HEIGHT = iFntFontHeight_();
 }
 
 void GameLoop::loadSpriteSets()

@@ -9,9 +9,10 @@
 
 int GameLoop::fntGlyphWidth(int c) const
 {
-    if (!byFntCurLettersInfosWidth_ || c < 0 || c >= iFntNbCharsInFontList_)
+    const int8* widths = byFntCurLettersInfosWidth_();
+    if (!widths || c < 0 || c >= iFntNbCharsInFontList_)
         return 0;
-    return byFntCurLettersInfosWidth_[c];
+    return widths[c];
 }
 
 int GameLoop::fntGetSubStringWidth(const FNT_STRING_FORMAT* vString, int iStart, int iEnd) const
@@ -54,14 +55,14 @@ void GameLoop::fntDrawSubString(Graphics* rG, const FNT_STRING_FORMAT* vString, 
         return;
     iStartChar = std::max(iStartChar, 0);
     if (iAnchor & BOTTOM)
-        iPosY -= iFntFontHeight_;
+        iPosY -= iFntFontHeight_();
     else if (iAnchor & VCENTER)
-        iPosY -= iFntFontHeight_ >> 1;
+        iPosY -= iFntFontHeight_() >> 1;
     if (iAnchor & HCENTER)
         iPosX -= fntGetSubStringWidth(vString, iStartChar, iEndChar) >> 1;
     else if (iAnchor & RIGHT)
         iPosX -= fntGetSubStringWidth(vString, iStartChar, iEndChar);
-    const int baseline = iPosY + iFntFontTopDec_;
+    const int baseline = iPosY + iFntFontTopDec_();
     const int clipX = rG->getClipX(), clipY = rG->getClipY(), clipW = rG->getClipWidth(), clipH = rG->getClipHeight();
     int x = iPosX;
     for (int i = iStartChar; i <= iEndChar; ++i) {
@@ -69,7 +70,7 @@ void GameLoop::fntDrawSubString(Graphics* rG, const FNT_STRING_FORMAT* vString, 
         if (c == FNT_CODE_SKIP)
             continue;
         if (c == FNT_CODE_LINE_BREAK) {
-            x += byFntSpaceWidth_;
+            x += byFntSpaceWidth_();
             continue;
         }
         fntDrawFontLetter(rG, c, x, baseline);
@@ -97,25 +98,28 @@ void GameLoop::fntDrawFontLetter(Graphics* rG, int iLetter, int iPosX, int iPosY
 
 void GameLoop::fntDrawGlyph(Graphics* rG, int iLetter, int iPosX, int iPosY, int depth)
 {
-    if (!rG || !imFntCurFont_ || !sFntCurLettersInfosIsSpecialChar_ || iLetter < 0 ||
-        iLetter >= iFntNbCharsInFontList_)
+    ImageExt* picture = imFntCurFont_();
+    const int16* markers = sFntCurLettersInfosIsSpecialChar_();
+    if (!rG || !picture || !markers || iLetter < 0 || iLetter >= iFntNbCharsInFontList_)
         return;
-    const int k = sFntCurLettersInfosIsSpecialChar_[iLetter];
-    if (k != -1) {
-        if (depth >= kFntMaxComponentDepth || !vFntSpecialChairLettersIndex_)
+    const int k = markers[iLetter];
+    if (k != FontTables::kPlainGlyph) {
+        const byte* components = vFntSpecialChairLettersIndex_();
+        if (depth >= kFntMaxComponentDepth || !components)
             return;
-        const int o1 = byFntSpecialChairLettersXOffset_[k], o2 = byFntSpecialChairLettersXOffset_[k + 1];
+        const int8* xOffsets = byFntSpecialChairLettersXOffset_();
+        const int8* yOffsets = byFntSpecialChairLettersYOffset_();
+        const int o1 = xOffsets[k], o2 = xOffsets[k + 1];
         // An accent with a negative offset moves the base letter right instead, so that no pixel
         // falls left of the pen.
         const int x1 = o2 < 0 ? iPosX - o2 : iPosX + o1;
         const int x2 = o2 < 0 ? iPosX : iPosX + o2;
-        fntDrawGlyph(rG, vFntSpecialChairLettersIndex_[k], x1, iPosY + byFntSpecialChairLettersYOffset_[k], depth + 1);
-        fntDrawGlyph(rG, vFntSpecialChairLettersIndex_[k + 1], x2, iPosY + byFntSpecialChairLettersYOffset_[k + 1],
-                     depth + 1);
+        fntDrawGlyph(rG, components[k], x1, iPosY + yOffsets[k], depth + 1);
+        fntDrawGlyph(rG, components[k + 1], x2, iPosY + yOffsets[k + 1], depth + 1);
         return;
     }
-    const int w = byFntCurLettersInfosWidth_[iLetter], h = byFntCurLettersInfosHeight_[iLetter];
-    const int left = iPosX, top = iPosY - byFntCurLettersInfosPosBase_[iLetter];
+    const int w = byFntCurLettersInfosWidth_()[iLetter], h = byFntCurLettersInfosHeight_()[iLetter];
+    const int left = iPosX, top = iPosY - byFntCurLettersInfosPosBase_()[iLetter];
     if (left > m_nScreenWidth || top > m_nScreenHeight || left + w < 0 || top + h < 0 || w == 0 || h == 0)
         return;
     const int clipX = rG->getClipX(), clipY = rG->getClipY(), clipW = rG->getClipWidth(), clipH = rG->getClipHeight();
@@ -125,17 +129,17 @@ void GameLoop::fntDrawGlyph(Graphics* rG, int iLetter, int iPosX, int iPosY, int
         return;
     // Only the glyph's cell of the whole font picture shows through the clip.
     rG->setClip(x0, y0, x1 - x0, y1 - y0);
-    imFntCurFont_->drawImage(rG, left - vFntCurLettersInfosPosX_[iLetter], top - vFntCurLettersInfosPosY_[iLetter],
-                             LEFT | TOP);
+    picture->drawImage(rG, left - vFntCurLettersInfosPosX_()[iLetter], top - vFntCurLettersInfosPosY_()[iLetter],
+                       LEFT | TOP);
     rG->setClip(clipX, clipY, clipW, clipH);
 }
 
 void GameLoop::fntSetPalette(int pal)
 {
-    if (imFntCurFont_)
-        imFntCurFont_->setPalette(pal);
+    if (ImageExt* picture = imFntCurFont_())
+        picture->setPalette(pal);
 }
 
-int GameLoop::fntGetUppercaseTop() const { return iFntFontTopDec_ - iFntLettersUppercaseMaxExtentTop_; }
+int GameLoop::fntGetUppercaseTop() const { return iFntFontTopDec_() - iFntLettersUppercaseMaxExtentTop_; }
 
-int GameLoop::fntGetLettersTop() const { return iFntFontTopDec_ - iFntLettersAllMaxExtentTop_; }
+int GameLoop::fntGetLettersTop() const { return iFntFontTopDec_() - iFntLettersAllMaxExtentTop_; }

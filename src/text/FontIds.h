@@ -6,7 +6,8 @@ enum {
     FNT_TEXT = 0,   // body text and menu items
     FNT_TITLE = 1,  // titles
     FNT_DIGITS = 2, // the ten digits; present, never loaded
-    FNT_SLOTS = 3
+    FNT_SLOTS = 3,
+    FNT_NONE = -1   // no current font: before the first load and after the fonts are freed
 };
 
 // Palettes of the text font, chosen with fntSetPalette.

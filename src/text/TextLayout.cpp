@@ -304,7 +304,7 @@ bool GameLoop::txtDrawTextInBox(Graphics* rG, const FNT_STRING_FORMAT* s, const 
 {
     const int lines = recordLines(drawInfo);
     istartLine = std::max(istartLine, 0);
-    const int h = iFntFontHeight_ + iTxtLineSpaceSize_;
+    const int h = iFntFontHeight_() + iTxtLineSpaceSize_;
     // Without a font there are no lines to lay out.
     if (istartLine >= lines || h <= 0)
         return true;
