@@ -1,6 +1,7 @@
 // Processes of the desktop tests: a private message bus, line-driven helpers and the state the window probe reports.
 #pragma once
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -21,6 +22,7 @@ inline QProcessEnvironment gameProcessEnvironment(QProcessEnvironment env, const
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("XDG_RUNTIME_DIR", home);
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
     env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
@@ -36,6 +38,19 @@ inline void stopProcess(QProcess& process)
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished(5000);
+}
+
+// One number of /proc/PID/status (Threads, VmRSS and VmHWM in kB, ...); "self" is this process.
+// -1 when it cannot be read.
+inline long processStatus(const QString& pid, const char* key)
+{
+    QFile status("/proc/" + pid + "/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key) + ':'))
+            return line.mid(qstrlen(key) + 1).simplified().split(' ').first().toLong();
+    return -1;
 }
 
 // A process spoken to in lines: commands on its standard input, answers on its standard output.

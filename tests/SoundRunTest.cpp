@@ -53,8 +53,9 @@ TEST(SoundRunTest, TwentyThousandFramesWithSoundOnRunSilentlyToTheEnd)
     EXPECT_EQ(readLines(trace).size(), 20001);
     EXPECT_EQ(stateTimerAtFrame1(dump), 73) << "sound was on: the first stage waits for the start tune";
     EXPECT_LE(r.errors.count("the game runs silently"), 1) << r.errors.toStdString();
-    EXPECT_EQ(QDir(home + "/.config/Orbek/Vyrnox").entryList({"sound_temp_*.wav"}, QDir::Files).size(), 20)
+    EXPECT_EQ(QDir(home + "/.cache/Orbek/Vyrnox").entryList({"sound_temp_*.wav"}, QDir::Files).size(), 20)
         << "the sound cache stays inside the runner's home";
+    EXPECT_FALSE(QDir(home + "/.config/Orbek/Vyrnox").exists()) << "and none is beside the settings";
 }
 
 TEST(SoundRunTest, TheSoundOptionIsChecked)

@@ -5,10 +5,11 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qtbase5-dev libqt5dbus5 dbus
-  libphonon4qt5-dev phonon4qt5-backend-gstreamer
+  qtmultimedia5-dev libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   zlib1g-dev libpng-dev libgtest-dev
   desktop-file-utils appstream xvfb xdotool x11-apps valgrind
+  pulseaudio pulseaudio-utils sox
 )
 
 missing=()

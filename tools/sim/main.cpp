@@ -234,6 +234,7 @@ int main(int argc, char** argv)
     }
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
     // Nor any bus: no display or screen saver of the desktop reaches a scripted run.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
     qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
