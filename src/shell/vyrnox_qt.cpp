@@ -1,6 +1,7 @@
 // Program entry: the application object, the window, the Qt event loop and the recording options.
 #include "shell/InputRecorder.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include "shell/Widget.h"
 #include "sim/GameRun.h"
 #include <QApplication>
@@ -101,6 +102,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     keepOpenGlOff();
+    routeMessagesToVyrnox();
     QApplication* app = new QApplication(argc, argv);
     Widget::useOwnFontsOnly();
 

@@ -5,6 +5,7 @@
 #include "graphics/Image.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include "shell/Widget.h"
 #include <QApplication>
 #include <QDir>
@@ -270,6 +271,7 @@ int main(int argc, char** argv)
         areasOut.setDevice(&areas);
         areasOut << "frame\tx\ty\tw\th\tkey\toption\n";
     }
+    routeMessagesToVyrnox();
     QApplication app(argc, argv);
     Widget::useOwnFontsOnly();
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
