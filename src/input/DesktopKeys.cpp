@@ -38,17 +38,21 @@ int GameLoop::inpDesktopKeyCode(int qtKey) const
 }
 
 // The title splash and the pause screen wait for a pointer release; there a game key acts as a tap.
+// Every press of a fire key arms the fire guard, as a new touch does: a quick tap's release may
+// come before the frame that fires, and must not leave the next press unarmed.
 void GameLoop::inpDesktopKeyPressed(int qtKey)
 {
-    if (desktopKey(qtKey) && ((iAppFlags_ & 2) || m_iCurrentPhase == PHASE_SPLASH)) {
+    const DesktopKey* k = desktopKey(qtKey);
+    if (k && ((iAppFlags_ & 2) || m_iCurrentPhase == PHASE_SPLASH)) {
         iStylusState = 3;
         return;
     }
+    if (k && k->inGame == HK_FIRE)
+        stylusReleasedGuard = true;
     keyPressed(inpDesktopKeyCode(qtKey));
 }
 
-// Both codes of a key are let go, since the phase may have changed while it was held. Releasing
-// a fire key re-arms the fire guard as lifting the finger does.
+// Both codes of a key are let go, since the phase may have changed while it was held.
 void GameLoop::inpDesktopKeyReleased(int qtKey)
 {
     const DesktopKey* k = desktopKey(qtKey);
@@ -58,6 +62,4 @@ void GameLoop::inpDesktopKeyReleased(int qtKey)
     }
     keyReleased(k->inGame);
     keyReleased(k->elsewhere);
-    if (k->inGame == HK_FIRE)
-        stylusReleasedGuard = true;
 }
