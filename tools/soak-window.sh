@@ -53,40 +53,16 @@ if [ -z "$game" ]; then
 fi
 mkdir -p "$out"
 work=$(mktemp -d)
-mkdir -m 700 "$work/runtime"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source tools/window-session.sh
+trap 'endSession; rm -rf "$work"' EXIT
 fail() { echo "soak-window: $*" >&2; exit 2; }
 
-# The private sound server: no configuration files (-n), only the modules named here.
-export PULSE_SERVER="unix:$work/runtime/pulse/native"
-HOME="$work" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" \
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
-    -L module-native-protocol-unix -L "module-null-sink sink_name=soak" 2>"$out/pulse.log" &
-pids+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || fail "the sound server did not start (see $out/pulse.log)"
-parec -d soak.monitor --rate=$RATE --channels=1 --format=s16le >"$out/sink.raw" 2>/dev/null &
-pids+=($!)
-
-Xvfb -displayfd 3 -screen 0 640x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb named no display"
-export DISPLAY=":$(cat "$work/display")"
-
+startSoundServer "$work" "$out/pulse.log" || fail "the sound server did not start (see $out/pulse.log)"
+parec -d session.monitor --rate=$RATE --channels=1 --format=s16le >"$out/sink.raw" 2>/dev/null &
+sessionPids+=($!)
+startXvfb "$work" 640x900x24 || fail "Xvfb named no display"
 log="$out/window.log"
-env -u QT_QPA_PLATFORM -u QT_XCB_GL_INTEGRATION HOME="$work" XDG_CONFIG_HOME="$work/config" \
-    XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" \
-    QT_LOGGING_RULES="vyrnox.debug=true" "$game" 2>"$log" &
-pid=$!
-pids+=($pid)
-status() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status" 2>/dev/null; }
+startWindow "$work" "$log" "$game"
 waitForLog() { # TEXT SECONDS
     for _ in $(seq $(($2 * 10))); do grep -q "$1" "$log" && return 0; sleep 0.1; done
     return 1
@@ -109,12 +85,12 @@ player() {
     done
 }
 player &
-pids+=($!)
+sessionPids+=($!)
 
 # The first game opens the sounds' pack as it starts; the start tune is its first sound.
 waitForLog "OPEN snd0.bar" 120 || fail "no game started (see $log)"
 sleep $SAMPLE_SECONDS
-baseThreads=$(status Threads)
+baseThreads=$(windowStatus Threads)
 start=$(date +%s)
 
 echo "window soak: $game, $minutes minutes, sound on (private PulseAudio, null sink)"
@@ -125,11 +101,11 @@ for minute in $(seq "$minutes"); do
     minuteThreads=0
     while [ $(( $(date +%s) - start )) -lt $((minute * 60)) ]; do
         kill -0 "$pid" 2>/dev/null || { echo "the game ended in minute $minute (see $log)"; exit 1; }
-        t=$(status Threads)
+        t=$(windowStatus Threads)
         [ "${t:-0}" -gt $minuteThreads ] && minuteThreads=$t
         sleep $SAMPLE_SECONDS
     done
-    rss=$(status VmRSS) peak=$(status VmHWM)
+    rss=$(windowStatus VmRSS) peak=$(windowStatus VmHWM)
     [ "$minute" = $RSS_BASE_MINUTE ] && rssBase=$rss
     [ $minuteThreads -gt $maxThreads ] && maxThreads=$minuteThreads
     rms=$(sox -t raw -r $RATE -e signed -b 16 -c 1 "$out/sink.raw" -n trim $(( (minute - 1) * 60 )) 60 stat 2>&1 |
@@ -138,14 +114,8 @@ for minute in $(seq "$minutes"); do
     printf "%6d %10d %10d %8d %8s\n" "$minute" "$rss" "$peak" "$minuteThreads" "${rms:-?}"
 done
 
-failed=0
-report() { # LABEL VALUE TARGET
-    local verdict=met
-    [ "$2" -le "$3" ] || { verdict=MISSED; failed=1; }
-    printf "%-52s %10s   target <= %s   %s\n" "$1" "$2" "$3" "$verdict"
-}
-report "VmRSS after $minutes minutes (kB)" "$rss" $((rssBase + RSS_GROWTH_MAX_KB))
-report "highest thread count" "$maxThreads" $((baseThreads + THREAD_MARGIN))
-report "peak RSS of the run (VmHWM, kB)" "$peak" $PEAK_RSS_MAX_KB
-report "minutes without sound" "$silentMinutes" 0
+report "VmRSS after $minutes minutes" "$rss" $((rssBase + RSS_GROWTH_MAX_KB)) kB
+report "highest thread count" "$maxThreads" $((baseThreads + THREAD_MARGIN)) threads
+report "peak RSS of the run (VmHWM)" "$peak" $PEAK_RSS_MAX_KB kB
+report "minutes without sound" "$silentMinutes" 0 minutes
 exit $failed
