@@ -36,22 +36,12 @@ protected:
     }
     // A boss alone with the ship on stage `level`, opening its beam dx pixels right of the ship
     // and dy lower than a beam's height above it.
-    int* bossOpeningItsBeam(int level, int dx, int dy = 0)
+    void beamOnStage(int level, int dx, int dy = 0)
     {
         craftFormation(level);
         keepOnly({1});
         app->isPlayerCaptured = false;
-        const int x = dg(DG_PLAYER_X) + dx, y = dg(DG_PLAYER_Y) - app->beamHeight() + dy;
-        int* boss = obj(1);
-        boss[OBJ_STATE] = ST_ATTACKING;
-        boss[OBJ_DIVE] = DIVE_CAPTURE;
-        boss[OBJ_DIVE_STEP] = STEP_BEAM_OPEN;
-        boss[OBJ_KIND] = KIND_BOSS;
-        boss[OBJ_X] = x;
-        boss[OBJ_Y] = y;
-        dg(DG_ATTACK_HOLD) = 1;
-        dg(DG_FIRE_STOP) = 1;
-        return boss;
+        bossOpeningItsBeam(dg(DG_PLAYER_X) + dx, dg(DG_PLAYER_Y) - app->beamHeight() + dy);
     }
 };
 
@@ -97,7 +87,7 @@ TEST_F(SoundEventTest, TheBeamHumLastsTheLongestBeam)
 {
     int longest = 0, longestLevel = 0;
     for (int level = 1; level <= 31; ++level) {
-        bossOpeningItsBeam(level, kOutOfTheBeam);
+        beamOnStage(level, kOutOfTheBeam);
         bool opened = false;
         const int frames = framesFromSoundUntil(SND_BEAM, [&] {
             opened = opened || dg(DG_BEAM_SLOT) == 1;
@@ -120,7 +110,7 @@ TEST_F(SoundEventTest, TheCaughtShipsWarbleLastsUntilTheBeamHasClosed)
     constexpr int kHeightsEitherWay = 12;
     int longest = 0;
     for (int dy = -kHeightsEitherWay; dy <= kHeightsEitherWay; ++dy) {
-        bossOpeningItsBeam(2, 0, dy);
+        beamOnStage(2, 0, dy);
         const int frames = framesFromSoundUntil(SND_SHIP_CAUGHT, [&] { return dg(DG_BEAM_SLOT) == -1; });
         ASSERT_GT(frames, 0) << "boss " << dy << " pixels lower";
         longest = std::max(longest, frames);
@@ -134,22 +124,8 @@ TEST_F(SoundEventTest, TheRescueTuneLastsTheLongestDocking)
 {
     craftFormation(2);
     keepOnly({1});
-    int* boss = obj(1);
-    boss[OBJ_KIND] = KIND_BOSS_HIT;
-    boss[OBJ_STATE] = ST_HOLD;
-    boss[OBJ_AFTER_STATE] = ST_ATTACKING;
-    boss[OBJ_HOLD] = 50;
-    boss[OBJ_X] = 0;
-    boss[OBJ_Y] = 0;
-    int* ship = obj(41);
-    ship[OBJ_KIND] = KIND_CAPTURED;
-    ship[OBJ_STATE] = ST_CAPTURED;
-    dg(DG_CAPTURED_SLOT) = 41;
-    dg(DG_PARTNER_SLOT) = -1;
+    bossHoldingTheCapturedShipUnderFire(0, 0);
     dg(DG_PLAYER_X) = app->m_nScreenWidth - sh();
-    dg(DG_SHOT1_X) = boss[OBJ_X] + 4;
-    dg(DG_SHOT1_Y) = boss[OBJ_Y] + 20;
-    dg(DG_SHOT1_DIR) = 0;
     const int frames = framesFromSoundUntil(SND_SHIP_RELEASED, [&] {
         dg(DG_DIVERS) = 1;
         return dg(DG_ATTACK_HOLD) == 0;
