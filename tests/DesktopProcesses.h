@@ -40,6 +40,18 @@ inline void stopProcess(QProcess& process)
     process.waitForFinished(5000);
 }
 
+// A process whose standard error or memory a test judges: in the sanitizer build, LeakSanitizer
+// keeps its list of suppressions to itself, and AddressSanitizer holds no freed blocks back
+// (its quarantine grows the resident size by design). Nothing changes in other builds.
+inline QProcessEnvironment judgedProcessEnvironment(QProcessEnvironment env)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    env.insert("LSAN_OPTIONS", "print_suppressions=0");
+    env.insert("ASAN_OPTIONS", "quarantine_size_mb=0");
+#endif
+    return env;
+}
+
 // One number of /proc/PID/status (Threads, VmRSS and VmHWM in kB, ...); "self" is this process.
 // -1 when it cannot be read.
 inline long processStatus(const QString& pid, const char* key)

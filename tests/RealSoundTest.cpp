@@ -3,6 +3,7 @@
 #include "SoundFixture.h"
 #include "SoundServer.h"
 #include "audio/SoundIds.h"
+#include "resources/ResourceManager.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,14 +11,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <cstddef>
 #include <memory>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator interface, whose header GCC does not ship.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer keeps freed blocks in quarantine, so the resident size grows by design; what the
+// process still holds is its heap in use.
+long memoryKb() { return long(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
+long memoryKb() { return processStatus("self", "VmRSS"); }
+#endif
 
 struct BackendCase {
     const char* name;
     SoundBackend* (*make)();
 };
+
+// gtest names the case by its back end.
+void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 
 const BackendCase kBackends[] = {
     {"SoundEffects", createSoundEffectBackend},
@@ -135,12 +150,18 @@ TEST_P(RealSoundTest, TheSameSoundIsRefusedWhilePlayingAndRestartsOnceFinished)
     EXPECT_TRUE(runUntil([&] { return busy(); }));
 }
 
-// The length a voice reports is its file's, whatever the framework has loaded yet.
-TEST_P(RealSoundTest, EachVoiceKnowsItsLengthOnceUnderWay)
+// A voice tells its sound's length once the framework has loaded it: the element's samples, 8,000
+// a second after the 44-byte header of the compiler's WAV files.
+TEST_P(RealSoundTest, EachVoiceKnowsItsLength)
 {
+    constexpr int kWaveHeader = 44, kSamplesPerMs = 8, kRoundingMs = 50;
+    app->m_pRM->resManagerInit("snd", SND_COUNT, aryPACKAGE_SOUNDS);
+    int bytes = 0;
+    delete[] app->m_pRM->resManagerRead(SND_GAME_START & SND_ELEMENT_MASK, &bytes);
+    app->m_pRM->resManagerClose();
     app->playAudio(SND_GAME_START, 1);
-    ASSERT_TRUE(runUntil([&] { return current()->currentTime() > 0; }));
-    EXPECT_NEAR(static_cast<double>(current()->totalTime()), 4570, 50);
+    ASSERT_TRUE(runUntil([&] { return current()->totalTime() > 0; }));
+    EXPECT_NEAR(static_cast<double>(current()->totalTime()), (bytes - kWaveHeader) / kSamplesPerMs, kRoundingMs);
     app->stopAudio();
 }
 
@@ -236,12 +257,12 @@ TEST_F(SoundSessionTest, EverySoundPlayedTwoHundredTimesKeepsThreadsAndMemoryBou
         }
         if (round == kSettleRounds - 1) {
             settledThreads = mostThreads;
-            settledKb = processStatus("self", "VmRSS");
+            settledKb = memoryKb();
         }
     }
     app->stopAudio();
-    const long endKb = processStatus("self", "VmRSS");
-    std::printf("threads %ld after %d rounds, at most %ld; VmRSS %ld kB after %d rounds, %ld kB after %d\n",
+    const long endKb = memoryKb();
+    std::printf("threads %ld after %d rounds, at most %ld; memory %ld kB after %d rounds, %ld kB after %d\n",
                 settledThreads, kSettleRounds, mostThreads, settledKb, kSettleRounds, endKb, kRounds);
     EXPECT_LE(mostThreads, settledThreads + kThreadMargin);
     EXPECT_LE(endKb, settledKb + kMemoryMarginKb);

@@ -1,4 +1,5 @@
 // The headless runner as a person uses it: options, input scripts, shots and traces.
+#include "DesktopProcesses.h"
 #include "SimProcess.h"
 #include <QDir>
 #include <QImage>
@@ -143,7 +144,7 @@ TEST(SimTest, QtsWarningsAreShownOnlyWithTheDebugLines)
     writeText(home.filePath(".config/Orbek/Vyrnox.conf"), "[save]\n1\\data=@Variant(\\0\\0\\x3\\xe8\\0)\n1\\datalength=2\nsize=1\n");
     const char* const kWarning = "Trying to construct an instance of an invalid type";
     for (bool debugLines : {false, true}) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = judgedProcessEnvironment(QProcessEnvironment::systemEnvironment());
         if (debugLines)
             env.insert("QT_LOGGING_RULES", "vyrnox.debug=true");
         else

@@ -65,7 +65,7 @@ protected:
     // No logging rules, and no program to start: the store hand-over finds no browser.
     QProcessEnvironment gameEnvironment() const override
     {
-        QProcessEnvironment env = RealWindowFixture::gameEnvironment();
+        QProcessEnvironment env = judgedProcessEnvironment(RealWindowFixture::gameEnvironment());
         env.remove("QT_LOGGING_RULES");
         env.insert("PULSE_SERVER", server.address());
         env.insert("PATH", noPrograms.path());
