@@ -445,15 +445,7 @@ TEST_F(AttackTest, ACaughtShipIsPulledUpAndBecomesTheBossesCapturedShip)
 {
     craftFormation(2);
     keepOnly({1, 20});
-    int* boss = obj(1);
-    boss[OBJ_STATE] = ST_ATTACKING;
-    boss[OBJ_DIVE] = DIVE_CAPTURE;
-    boss[OBJ_DIVE_STEP] = STEP_BEAM_OPEN;
-    boss[OBJ_KIND] = KIND_BOSS;
-    boss[OBJ_X] = dg(DG_PLAYER_X);
-    boss[OBJ_Y] = dg(DG_PLAYER_Y) - app->beamHeight();
-    dg(DG_ATTACK_HOLD) = 1;
-    dg(DG_FIRE_STOP) = 1;
+    int* boss = bossOpeningItsBeam(dg(DG_PLAYER_X), dg(DG_PLAYER_Y) - app->beamHeight());
     bool pulled = false;
     int frame = 0;
     for (; frame < 600 && boss[OBJ_STATE] != ST_HOLD; ++frame) {
@@ -496,22 +488,9 @@ TEST_F(AttackTest, ShootingTheBossFreesTheShipInItsBeam)
 TEST_F(AttackTest, ShootingABossWithItsCapturedShipReleasesTheShip)
 {
     craftFormation(2);
-    int* boss = obj(1);
-    boss[OBJ_KIND] = KIND_BOSS_HIT;
-    boss[OBJ_STATE] = ST_HOLD;
-    boss[OBJ_AFTER_STATE] = ST_ATTACKING;
-    boss[OBJ_HOLD] = 50;
-    boss[OBJ_Y] = 150;
-    int* ship = obj(41);
-    ship[OBJ_KIND] = KIND_CAPTURED;
-    ship[OBJ_STATE] = ST_CAPTURED;
-    dg(DG_CAPTURED_SLOT) = 41;
-    dg(DG_PARTNER_SLOT) = -1;
+    int* boss = bossHoldingTheCapturedShipUnderFire(obj(1)[OBJ_X], 150);
+    const int* ship = obj(41);
     dg(DG_DIVERS) = 1;
-    // A shot just below the boss, flying up into it.
-    dg(DG_SHOT1_X) = boss[OBJ_X] + 4;
-    dg(DG_SHOT1_Y) = boss[OBJ_Y] + 20;
-    dg(DG_SHOT1_DIR) = 0;
     app->UpdateLevelAndObjects();
     EXPECT_LT(boss[OBJ_STATE], 0);
     EXPECT_EQ(ship[OBJ_KIND], KIND_SHIP);

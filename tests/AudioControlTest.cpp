@@ -48,7 +48,7 @@ TEST_F(AudioControlTest, TheSameSoundRestartsFromItsBeginningOnceFinished)
     app->playAudio(SND_CHALLENGE_RESULT, 1);
     EXPECT_EQ(voice(SND_CHALLENGE_RESULT)->plays, 1);
     voice(SND_CHALLENGE_RESULT)->finish();
-    voice(SND_CHALLENGE_RESULT)->position = 200; // seek(0) must bring it back
+    voice(SND_CHALLENGE_RESULT)->position = 200; // the rewind must bring it back
     voice(SND_CHALLENGE_RESULT)->total = 200; // at its end: not busy
     app->playAudio(SND_CHALLENGE_RESULT, 1);
     EXPECT_EQ(voice(SND_CHALLENGE_RESULT)->plays, 2);

@@ -51,20 +51,23 @@ TEST_F(AppFixture, EscapeHeldAcrossAPhaseChangeIsLetGo)
     EXPECT_EQ(app->m_iKeys, 0u);
 }
 
-TEST_F(AppFixture, ReleasingAFireKeyRearmsTheFireGuard)
+TEST_F(AppFixture, PressingAFireKeyArmsTheFireGuard)
 {
     app->m_iCurrentPhase = PHASE_GAME;
     for (int key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
         app->stylusReleasedGuard = false;
         app->inpDesktopKeyPressed(key);
-        EXPECT_FALSE(app->stylusReleasedGuard);
-        app->inpDesktopKeyReleased(key);
         EXPECT_TRUE(app->stylusReleasedGuard) << std::hex << key;
+        app->stylusReleasedGuard = false;
+        app->inpDesktopKeyReleased(key);
+        EXPECT_FALSE(app->stylusReleasedGuard) << "a release arms nothing: " << std::hex << key;
     }
     // Any other key leaves the guard as the last shot left it.
     app->stylusReleasedGuard = false;
-    for (int key : {Qt::Key_Left, Qt::Key_Escape, Qt::Key_M, Qt::Key_X})
+    for (int key : {Qt::Key_Left, Qt::Key_Escape, Qt::Key_M, Qt::Key_X}) {
+        app->inpDesktopKeyPressed(key);
         app->inpDesktopKeyReleased(key);
+    }
     EXPECT_FALSE(app->stylusReleasedGuard);
 }
 

@@ -1,6 +1,7 @@
 // Processes of the desktop tests: a private message bus, line-driven helpers and the state the window probe reports.
 #pragma once
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@ inline QProcessEnvironment gameProcessEnvironment(QProcessEnvironment env, const
     env.insert("QT_QPA_PLATFORM", platform);
     env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("XDG_RUNTIME_DIR", home);
     env.insert("DBUS_SYSTEM_BUS_ADDRESS", systemBus);
     env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
@@ -51,6 +53,31 @@ inline void stopProcess(QProcess& process)
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished(5000);
+}
+
+// A process whose standard error or memory a test judges: in the sanitizer build, LeakSanitizer
+// keeps its list of suppressions to itself, and AddressSanitizer holds no freed blocks back
+// (its quarantine grows the resident size by design). Nothing changes in other builds.
+inline QProcessEnvironment judgedProcessEnvironment(QProcessEnvironment env)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    env.insert("LSAN_OPTIONS", "print_suppressions=0");
+    env.insert("ASAN_OPTIONS", "quarantine_size_mb=0");
+#endif
+    return env;
+}
+
+// One number of /proc/PID/status (Threads, VmRSS and VmHWM in kB, ...); "self" is this process.
+// -1 when it cannot be read.
+inline long processStatus(const QString& pid, const char* key)
+{
+    QFile status("/proc/" + pid + "/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(key) + ':'))
+            return line.mid(qstrlen(key) + 1).simplified().split(' ').first().toLong();
+    return -1;
 }
 
 // A process spoken to in lines: commands on its standard input, answers on its standard output.

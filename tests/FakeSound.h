@@ -16,7 +16,7 @@ struct FakeVoice : SoundVoice {
         ++stops;
         playing = false;
     }
-    void seek(int64_t ms) override { position = ms; }
+    void rewind() override { position = 0; }
     int64_t currentTime() const override { return position; }
     int64_t totalTime() const override { return total; }
 

@@ -91,6 +91,43 @@ protected:
         }
     }
 
+    // The boss in slot 1 at (x, y), about to open its capture beam; nothing else attacks or fires.
+    int* bossOpeningItsBeam(int x, int y)
+    {
+        int* boss = obj(1);
+        boss[OBJ_STATE] = ST_ATTACKING;
+        boss[OBJ_DIVE] = DIVE_CAPTURE;
+        boss[OBJ_DIVE_STEP] = STEP_BEAM_OPEN;
+        boss[OBJ_KIND] = KIND_BOSS;
+        boss[OBJ_X] = x;
+        boss[OBJ_Y] = y;
+        dg(DG_ATTACK_HOLD) = 1;
+        dg(DG_FIRE_STOP) = 1;
+        return boss;
+    }
+
+    // The hit boss in slot 1 at (x, y) holding the player's captured ship in slot 41, and a shot
+    // just below it flying up into it.
+    int* bossHoldingTheCapturedShipUnderFire(int x, int y)
+    {
+        int* boss = obj(1);
+        boss[OBJ_KIND] = KIND_BOSS_HIT;
+        boss[OBJ_STATE] = ST_HOLD;
+        boss[OBJ_AFTER_STATE] = ST_ATTACKING;
+        boss[OBJ_HOLD] = 50;
+        boss[OBJ_X] = x;
+        boss[OBJ_Y] = y;
+        int* ship = obj(41);
+        ship[OBJ_KIND] = KIND_CAPTURED;
+        ship[OBJ_STATE] = ST_CAPTURED;
+        dg(DG_CAPTURED_SLOT) = 41;
+        dg(DG_PARTNER_SLOT) = -1;
+        dg(DG_SHOT1_X) = x + 4;
+        dg(DG_SHOT1_Y) = y + 20;
+        dg(DG_SHOT1_DIR) = 0;
+        return boss;
+    }
+
     // One scheduler step on attack turn `turn`, repeated on a fresh set-up until it sends someone
     // out (the search skips each candidate one time in five). Returns the slot sent out, -1 if none.
     int chooseOnTurn(int turn, const std::function<void()>& setUp, int tries = 40)

@@ -324,11 +324,25 @@ TEST_F(PlayerTest, EachPressOfTheSpaceKeyFires)
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
     keyFrame(); // held
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 1);
-    // No finger was lifted in between: the key's own release re-arms the guard.
+    // No finger was lifted in between: the next press of the key arms the guard again.
     app->inpDesktopKeyReleased(Qt::Key_Space);
     app->inpDesktopKeyPressed(Qt::Key_Space);
     keyFrame();
     EXPECT_EQ(dg(DG_SHOTS_FIRED), 2);
+    // A quick tap, pressed and let go before the frame that fires, then a press held over a frame;
+    // the shots in flight are gone by then.
+    const auto shotsGone = [&] { dg(DG_SHOT1_DIR) = dg(DG_SHOT2_DIR) = -1; };
+    shotsGone();
+    app->inpDesktopKeyReleased(Qt::Key_Space);
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    app->inpDesktopKeyReleased(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 3);
+    shotsGone();
+    app->inpDesktopKeyPressed(Qt::Key_Space);
+    keyFrame();
+    EXPECT_EQ(dg(DG_SHOTS_FIRED), 4) << "the press after a quick tap fires";
+    app->inpDesktopKeyReleased(Qt::Key_Space);
 }
 
 TEST_F(PlayerTest, ShotDirectionFollowsTheSpin)

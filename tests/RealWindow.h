@@ -28,6 +28,20 @@ inline bool shows(const QImage& window, const QRect& picture, const QImage& refe
     return true;
 }
 
+// The window point of a logical point of the picture: the middle of its scaled pixel.
+inline QPoint windowPoint(const QRect& picture, int x, int y)
+{
+    return QPoint(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
+                  picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+}
+
+// Whether the window shows the selected item's blue at a logical point of the picture.
+inline bool selectedAt(const QImage& window, const QRect& picture, int x, int y)
+{
+    const QPoint at = windowPoint(picture, x, y);
+    return window.rect().contains(at) && window.pixel(at) == 0xFF2277BBu;
+}
+
 inline bool allBlack(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y)
@@ -45,7 +59,7 @@ protected:
         if (!VirtualDisplay::toolsInstalled())
             GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
         ASSERT_TRUE(x.start(screen())) << "Xvfb named no display";
-        game.setProcessEnvironment(x.gameEnvironment(home.path()));
+        game.setProcessEnvironment(gameEnvironment());
         game.start(VYRNOX_GAME, QStringList());
         ASSERT_TRUE(game.waitForStarted(10000));
         window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
@@ -53,6 +67,7 @@ protected:
     }
 
     virtual QString screen() const { return "1600x1300x24"; }
+    virtual QProcessEnvironment gameEnvironment() const { return x.gameEnvironment(home.path()); }
 
     void TearDown() override
     {
@@ -71,12 +86,6 @@ protected:
         return x.waitForShot(window, ok, keepAs);
     }
 
-    // The window point of a logical point of the picture: the middle of its scaled pixel.
-    static QPoint windowPoint(const QRect& picture, int x, int y)
-    {
-        return QPoint(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
-                      picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
-    }
     // A click at a logical point of the picture.
     void click(const QRect& picture, int x, int y)
     {

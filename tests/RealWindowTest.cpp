@@ -84,12 +84,6 @@ protected:
             keepAs);
     }
 
-    // Whether the window shows the selected item's blue at a logical point of the picture.
-    static bool selectedAt(const QImage& s, const QRect& picture, int x, int y)
-    {
-        const QPoint at = windowPoint(picture, x, y);
-        return s.rect().contains(at) && s.pixel(at) == 0xFF2277BBu;
-    }
     // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
     // NEW GAME, then START. True once the new-game menu took the start.
     bool playIntoAGame(const QRect& picture)
@@ -120,8 +114,7 @@ protected:
                 int lit = 0, all = 0;
                 for (int y = 352; y < 384; ++y)
                     for (int x = 12; x < 52; ++x, ++all) {
-                        const QPoint at(picture.x() + (2 * x + 1) * picture.width() / (2 * kLogicalW),
-                                        picture.y() + (2 * y + 1) * picture.height() / (2 * kLogicalH));
+                        const QPoint at = windowPoint(picture, x, y);
                         lit += s.rect().contains(at) && (s.pixel(at) & 0xFFFFFFu) != 0;
                     }
                 return 2 * lit > all;

@@ -123,6 +123,7 @@ TEST(RecordedInputTest, TheWindowRefusesBadRecordingOptionsBeforeItOpens)
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
         game.setProcessEnvironment(env);
         game.start(VYRNOX_GAME, c.args);
         ASSERT_TRUE(game.waitForFinished(30000)) << c.args.join(' ').toStdString() << " started a game";

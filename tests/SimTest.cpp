@@ -1,5 +1,7 @@
 // The headless runner as a person uses it: options, input scripts, shots and traces.
+#include "DesktopProcesses.h"
 #include "SimProcess.h"
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -131,4 +133,26 @@ TEST(SimTest, PauseShowsThePauseScreenUntilATap)
                 message |= QRect(x, y, 1, 1);
     EXPECT_TRUE(message.contains(paused.rect().center())) << "no message in the middle of the pause screen";
     EXPECT_LT(message.height(), paused.height() / 4);
+}
+
+// A stored value of a type no Qt version knows makes Qt warn as the settings load: the warning is
+// held back with the rest of Qt's messages, and shown with the game's debug lines.
+TEST(SimTest, QtsWarningsAreShownOnlyWithTheDebugLines)
+{
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(".config/Orbek"));
+    writeText(home.filePath(".config/Orbek/Vyrnox.conf"), "[save]\n1\\data=@Variant(\\0\\0\\x3\\xe8\\0)\n1\\datalength=2\nsize=1\n");
+    const char* const kWarning = "Trying to construct an instance of an invalid type";
+    for (bool debugLines : {false, true}) {
+        QProcessEnvironment env = judgedProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        if (debugLines)
+            env.insert("QT_LOGGING_RULES", "vyrnox.debug=true");
+        else
+            env.remove("QT_LOGGING_RULES");
+        const SimRun r = runSim({"--home", home.path(), "--frames", "10"}, env);
+        ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
+        EXPECT_EQ(r.errors.contains(kWarning), debugLines) << r.errors.toStdString();
+        if (!debugLines)
+            EXPECT_EQ(r.errors.toStdString(), "");
+    }
 }

@@ -1,4 +1,4 @@
-// The WAV cache under the configuration folder: written once, left alone when whole, mended when not.
+// The WAV cache under the desktop's cache folder: written once, left alone when whole, mended when not; the old one beside the settings removed.
 #include "GameFixture.h"
 #include "SoundFixture.h"
 #include "resources/ResourceManager.h"
@@ -11,20 +11,35 @@
 
 namespace {
 
-// Each test gets its own configuration folder, so the cache starts empty.
-class ConfigHome {
+// Each test gets its own cache and configuration folders, so the cache starts empty.
+class GameHome {
 public:
-    ConfigHome() : saved_(qgetenv("XDG_CONFIG_HOME")) { qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit()); }
-    ~ConfigHome() { qputenv("XDG_CONFIG_HOME", saved_); }
-    ConfigHome(const ConfigHome&) = delete;
-    ConfigHome& operator=(const ConfigHome&) = delete;
-    QString path() const { return dir_.path(); }
-    QString cacheDir() const { return dir_.path() + "/Orbek/Vyrnox"; }
+    GameHome()
+    {
+        for (int k = 0; k < 2; ++k) {
+            saved_[k] = qgetenv(kVariables[k]);
+            QDir().mkpath(dir_.path() + kFolders[k]);
+            qputenv(kVariables[k], (dir_.path() + kFolders[k]).toLocal8Bit());
+        }
+    }
+    ~GameHome()
+    {
+        for (int k = 0; k < 2; ++k)
+            qputenv(kVariables[k], saved_[k]);
+    }
+    GameHome(const GameHome&) = delete;
+    GameHome& operator=(const GameHome&) = delete;
+    QString path() const { return dir_.path() + kFolders[0]; }
+    QString cacheDir() const { return path() + "/Orbek/Vyrnox"; }
     QString cacheFile(int element) const { return cacheDir() + QString("/sound_temp_%1.wav").arg(element); }
+    // Where earlier versions kept the cache: beside the settings file Orbek/Vyrnox.conf.
+    QString settingsFolder() const { return dir_.path() + kFolders[1] + "/Orbek"; }
 
 private:
+    static constexpr const char* kVariables[2] = {"XDG_CACHE_HOME", "XDG_CONFIG_HOME"};
+    static constexpr const char* kFolders[2] = {"/cache", "/config"};
     QTemporaryDir dir_;
-    QByteArray saved_;
+    QByteArray saved_[2];
 };
 
 struct FileStamp {
@@ -72,7 +87,7 @@ protected:
         app->m_pRM->resManagerClose();
         return bytes ? QByteArray(reinterpret_cast<const char*>(bytes.get()), length) : QByteArray();
     }
-    ConfigHome home;
+    GameHome home;
 };
 
 TEST_F(SoundCacheTest, EveryElementIsWrittenOnceAndLeftAloneOnTheNextRun)
@@ -88,6 +103,37 @@ TEST_F(SoundCacheTest, EveryElementIsWrittenOnceAndLeftAloneOnTheNextRun)
     for (int e = 0; e < SND_COUNT; ++e)
         EXPECT_TRUE(stampOf(home.cacheFile(e)) == first[e]) << "element " << e << " was rewritten";
     EXPECT_EQ(sound->voices.size(), static_cast<size_t>(SND_COUNT));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << qPrintable(path);
+    f.write(bytes);
+}
+
+// Earlier versions cached the sounds beside the settings file. A start-up removes those files, a
+// crash's temporary among them, and the folder once it is empty; the settings and anything that is
+// not the cache stay.
+TEST_F(SoundCacheTest, AnOldCacheBesideTheSettingsIsRemoved)
+{
+    const QString old = home.settingsFolder() + "/Vyrnox", settings = home.settingsFolder() + "/Vyrnox.conf";
+    ASSERT_TRUE(QDir().mkpath(old));
+    for (int e = 0; e < SND_COUNT; ++e)
+        ASSERT_NO_FATAL_FAILURE(writeFile(old + QString("/sound_temp_%1.wav").arg(e), "RIFF"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(old + "/sound_temp_4.wav.aB3xYz", "RIF"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(settings, "[save]\n"));
+    loadSounds();
+    EXPECT_FALSE(QDir(old).exists()) << qPrintable(QDir(old).entryList(QDir::Files).join(' '));
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_EQ(QDir(home.cacheDir()).entryList(QDir::Files).size(), SND_COUNT) << "the cache is in its new place";
+
+    ASSERT_TRUE(QDir().mkpath(old));
+    ASSERT_NO_FATAL_FAILURE(writeFile(old + "/sound_temp_3.wav", "RIFF"));
+    ASSERT_NO_FATAL_FAILURE(writeFile(old + "/notes.txt", "mine"));
+    loadSounds();
+    EXPECT_FALSE(QFile::exists(old + "/sound_temp_3.wav"));
+    EXPECT_TRUE(QFile::exists(old + "/notes.txt")) << "only the cache's own files go";
 }
 
 struct Damage {
@@ -170,7 +216,7 @@ TEST_F(SoundCacheTest, WithoutAMediaBackEndNothingIsWrittenAndOneLineSaysSo)
 
 class SilentGameTest : public GameFixture {
 protected:
-    ConfigHome home;
+    GameHome home;
 };
 
 // The whole game with sound on, its cache folder blocked: it plays on as it would with sound.

@@ -55,22 +55,22 @@ const Design kDesigns[SND_COUNT] = {
     {"start tune, the first stage's opening pause", 4300, 4800},
     {"game over", 2700, 3300},
     {"player's shot, heard all the time", 40, 150},
-    {"challenging stage begins", 2500, 3500},
-    {"perfect challenging result", 2000, 3000},
-    {"ordinary challenging result", 1000, 2000},
+    {"challenging stage begins, within the pause before the badges", 3000, 3400},
+    {"perfect challenging result, until the special bonus shows", 4600, 5600},
+    {"ordinary challenging result, until the bonus is counted", 4500, 5500},
     {"captured ship destroyed", 400, 1000},
     {"fighter captured", 1500, 2500},
-    {"rescue, until the ship docks", 3500, 5000},
+    {"rescue, until the ship docks", 17000, 19500},
     {"player's explosion", 1000, 2000},
     {"kind 2 destroyed", 150, 600},
     {"common kinds destroyed", 150, 600},
     {"boss hit", 150, 600},
     {"boss destroyed", 300, 900},
     {"dive", 500, 1200},
-    {"capture beam, for the beam's length", 3000, 6000},
+    {"capture beam, for the longest beam", 9500, 10500},
     {"badge tick, shorter than the three frames between badges", 50, 180},
     {"extra ship", 600, 1500},
-    {"ship caught", 1500, 3000},
+    {"ship caught, until the beam has closed", 3200, 3800},
     {"transformation", 500, 1200},
 };
 
@@ -107,6 +107,34 @@ TEST(SoundCompilerTest, TheShippedSoundsAreCleanEightBitWavesOfTheirDesignedLeng
         EXPECT_TRUE(distinct.insert(w.samples).second) << name << ": the same as another sound";
     }
     rm.resManagerClose();
+}
+
+// Zero crossings a second: high for a bright sound, low for a dull one.
+double crossingsPerSecond(const Wave& w)
+{
+    int crossings = 0;
+    for (size_t k = 1; k < w.samples.size(); ++k)
+        crossings += (w.samples[k - 1] < 128) != (w.samples[k] < 128);
+    return crossings * double(w.rate) / w.samples.size();
+}
+
+// The two kill sounds a player hears most are told apart by ear: kind 2's is bright and high,
+// the common kinds' low and dull.
+TEST(SoundCompilerTest, TheKindTwoAndCommonKillSoundsSoundDifferent)
+{
+    constexpr double kBrighterBy = 2.0;
+    ResourceManager rm;
+    rm.resManagerInit("snd", SND_COUNT, aryPACKAGE_SOUNDS);
+    double crossings[2] = {};
+    const int kills[2] = {SND_KIND2_DESTROYED, SND_COMMON_DESTROYED};
+    for (int k = 0; k < 2; ++k) {
+        int length = 0;
+        std::unique_ptr<byte[]> bytes(rm.resManagerRead(kills[k] & SND_ELEMENT_MASK, &length));
+        ASSERT_TRUE(bytes);
+        crossings[k] = crossingsPerSecond(parseWave(std::vector<uint8_t>(bytes.get(), bytes.get() + length)));
+    }
+    rm.resManagerClose();
+    EXPECT_GT(crossings[0], kBrighterBy * crossings[1]) << crossings[0] << " against " << crossings[1];
 }
 
 class BadScoreTest : public ::testing::Test {

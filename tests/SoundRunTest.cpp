@@ -47,14 +47,18 @@ TEST(SoundRunTest, TwentyThousandFramesWithSoundOnRunSilentlyToTheEnd)
     QTemporaryDir dir;
     NoSoundServer noServer;
     const QString trace = dir.filePath("t.tsv"), dump = dir.filePath("d.txt"), home = dir.filePath("home");
+    // Under the sanitizer build on a busy machine the run takes some three minutes.
+    constexpr int kRunLimitMs = 600000;
     const SimRun r = runSim({"--start-game", "--sound", "1", "--bot", "3", "--frames", "20000", "--home", home,
-                             "--trace", trace, "--dump", "1=" + dump});
+                             "--trace", trace, "--dump", "1=" + dump},
+                            QProcessEnvironment::systemEnvironment(), kRunLimitMs);
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(readLines(trace).size(), 20001);
     EXPECT_EQ(stateTimerAtFrame1(dump), 73) << "sound was on: the first stage waits for the start tune";
     EXPECT_LE(r.errors.count("the game runs silently"), 1) << r.errors.toStdString();
-    EXPECT_EQ(QDir(home + "/.config/Orbek/Vyrnox").entryList({"sound_temp_*.wav"}, QDir::Files).size(), 20)
+    EXPECT_EQ(QDir(home + "/.cache/Orbek/Vyrnox").entryList({"sound_temp_*.wav"}, QDir::Files).size(), 20)
         << "the sound cache stays inside the runner's home";
+    EXPECT_FALSE(QDir(home + "/.config/Orbek/Vyrnox").exists()) << "and none is beside the settings";
 }
 
 TEST(SoundRunTest, TheSoundOptionIsChecked)

@@ -5,12 +5,13 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qtbase5-dev libqt5dbus5 libdbus-1-dev dbus
-  libphonon4qt5-dev phonon4qt5-backend-gstreamer
+  qtmultimedia5-dev libphonon4qt5-dev phonon4qt5-backend-gstreamer
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsdl2-dev x11-utils
   zlib1g-dev libpng-dev libgtest-dev
   desktop-file-utils appstream xvfb xdotool x11-apps valgrind
   dpkg-dev file lintian
+  pulseaudio pulseaudio-utils sox
 )
 
 missing=()

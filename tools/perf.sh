@@ -14,11 +14,13 @@
 #     and all with --flush, so each frame includes the update, the paint, the HUD text and the 2x
 #     flush onto the window picture;
 #   - the real window (build/vyrnox on Xvfb, clicked through with xdotool): its resident memory at
-#     the first menu, and its peak (VmHWM) over a whole game with sound on, played without input
-#     until the game over leads back to the title (--game: another build's window). Skipped with
-#     --no-window or without Xvfb/xdotool; --window-only measures nothing else.
+#     the first menu, and its peak (VmHWM) over a whole game with sound on, heard by a PulseAudio
+#     daemon of its own, played without input until the game over leads back to the title
+#     (--game: another build's window). Skipped with --no-window or without Xvfb/xdotool;
+#     --window-only measures nothing else.
 set -u
 cd "$(dirname "$0")/.."
+source tools/window-session.sh
 
 MENU_MAX=1000000
 FRAME_MAX=2000000
@@ -46,7 +48,6 @@ fi
 cmake -S . -B build >/dev/null && cmake --build build --target vyrnox vyrnox-sim -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))" >/dev/null || exit 1
 sim=build/vyrnox-sim out=build/perf
 mkdir -p "$out"
-failed=0
 
 # Instructions of one runner under callgrind up to the window's destruction (the exit is left out):
 # NAME FRAMES ARGS... The profile up to there is the file's part 1, for callgrind_annotate.
@@ -64,11 +65,6 @@ longest() {
                 END { print a + 0, b + 0 }" "$1"
 }
 
-report() { # LABEL VALUE TARGET UNIT
-    local verdict=met
-    [ "$2" -le "$3" ] || { verdict=MISSED; failed=1; }
-    printf "%-40s %12s %s   target <= %s   %s\n" "$1" "$2" "$4" "$3" "$verdict"
-}
 
 # The instruction counts against their targets.
 instructionReport() {
@@ -116,24 +112,18 @@ instructionReport() {
 # The real window: Xvfb on a free display, the game in a scratch home, clicks at window points
 # (twice the logical screen's, as the window opens at the handset's 480 x 800).
 windowMemory() {
-    local home display xvfb pid log
-    home=$(mktemp -d)
-    log="$home/window.log"
-    Xvfb -displayfd 3 -screen 0 640x900x24 -nolisten tcp 3>"$home/display" 2>/dev/null &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$home/display" ] && break; sleep 0.1; done
-    display=":$(cat "$home/display")"
-    mkdir -m 700 "$home/runtime"
-    env -u QT_QPA_PLATFORM -u QT_XCB_GL_INTEGRATION DISPLAY="$display" HOME="$home" XDG_CONFIG_HOME="$home/config" \
-        XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" "$game" 2>"$log" &
-    pid=$!
-    status() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$pid/status" 2>/dev/null; }
-    click() { DISPLAY="$display" xdotool mousemove --window "$win" "$1" "$2" click 1; }
+    local work log
+    work=$(mktemp -d)
+    log="$work/window.log"
+    startSoundServer "$work" "$work/pulse.log" || echo "perf: no sound server of its own; the game plays silently" >&2
+    startXvfb "$work" 640x900x24 || { echo "perf: Xvfb named no display" >&2; return 1; }
+    startWindow "$work" "$log" "$game"
+    click() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
     # The first menu is up once loading has read the text pack (its last step) and a few frames ran.
     for _ in $(seq 600); do grep -q "OPEN txts0.bar" "$log" && break; sleep 0.1; done
     sleep 1
-    local menuRss; menuRss=$(status VmRSS)
-    win=$(DISPLAY="$display" xdotool search --pid "$pid" --onlyvisible 2>/dev/null | head -1)
+    local menuRss; menuRss=$(windowStatus VmRSS)
+    win=$(xdotool search --pid "$pid" --onlyvisible 2>/dev/null | head -1)
     click 240 458                        # YES, sound on
     sleep 5                              # the logo
     for _ in 1 2 3 4 5 6; do click 240 40; sleep 0.5; done # the title, until the main menu
@@ -147,11 +137,11 @@ windowMemory() {
         [ $started = 1 ] && sed -n '/OPEN snd0.bar/,$p' "$log" | grep -q "OPEN s0.bar" && break
         sleep 0.1; rounds=$((rounds + 1))
     done
-    local peak; peak=$(status VmHWM)
+    local peak; peak=$(windowStatus VmHWM)
     local gl; gl=$(grep -cE "_dri\.so|libLLVM" "/proc/$pid/maps" 2>/dev/null)
-    kill "$pid" "$xvfb" 2>/dev/null; wait "$pid" "$xvfb" 2>/dev/null
+    endSession
     cp "$log" "$out/window.log"
-    rm -rf "$home"
+    rm -rf "$work"
     echo "resident memory ($game on Xvfb; GL driver mappings: ${gl:-?}; game started: $started)"
     report "window RSS at the first menu" "${menuRss:-0}" $MENU_RSS_MAX_KB kB
     report "window peak RSS over a game, sound on" "${peak:-0}" $GAME_RSS_MAX_KB kB

@@ -29,7 +29,7 @@ public:
     }
     void pause() override { object_->pause(); }
     void stop() override { object_->stop(); }
-    void seek(int64_t ms) override { object_->seek(ms); }
+    void rewind() override { object_->seek(0); }
     int64_t currentTime() const override { return object_->currentTime(); }
     int64_t totalTime() const override { return object_->totalTime(); }
 

@@ -17,11 +17,23 @@ const int GameLoop::audioPriorities[SND_COUNT] = {8, 8, 1, 8, 8, 8, 6, 6, 6, 9, 
 
 namespace {
 
-// ~/.config/Orbek/Vyrnox, or the same under XDG_CONFIG_HOME.
-QString soundCacheDir()
+// The game's folder under one of the desktop's places; under the cache, ~/.cache/Orbek/Vyrnox, it
+// is Qt's CacheLocation for the game's names.
+QString gameFolderIn(QStandardPaths::StandardLocation place)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/"
-           + Platform::kOrganizationName + "/" + Platform::kApplicationName;
+    return QStandardPaths::writableLocation(place) + "/" + Platform::kOrganizationName + "/" + Platform::kApplicationName;
+}
+
+// Earlier versions kept the cache beside the settings, in ~/.config/Orbek/Vyrnox: its files go
+// (with any temporary file a crash left), and the folder with them once it is empty.
+void removeCacheInSettingsFolder()
+{
+    QDir old(gameFolderIn(QStandardPaths::GenericConfigLocation));
+    if (!old.exists())
+        return;
+    for (const QString& name : old.entryList({"sound_temp_*.wav", "sound_temp_*.wav.*"}, QDir::Files))
+        old.remove(name);
+    QDir().rmdir(old.path());
 }
 
 // A cached file that holds exactly the element is left alone. Any other (missing, cut short by a
@@ -39,6 +51,13 @@ bool updateCacheFile(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
+// Phonon over GStreamer grows with every sound played and holds threads for every sound it paused
+// (docs/QUIRKS.md); it stays at hand for comparison.
+SoundBackend* createSoundBackend()
+{
+    return qgetenv("VYRNOX_SOUND_BACKEND") == "phonon" ? createPhononBackend() : createSoundEffectBackend();
+}
+
 void GameLoop::core_initSound()
 {
     core_freeVoices();
@@ -46,8 +65,9 @@ void GameLoop::core_initSound()
     m_pCurrentSound = nullptr;
     m_curSound = -1;
     m_bSoundSilent = false;
+    removeCacheInSettingsFolder();
     if (!m_pSoundBackend)
-        m_pSoundBackend = createPhononBackend();
+        m_pSoundBackend = createSoundBackend();
 }
 
 void GameLoop::core_uninitSound()
@@ -80,7 +100,7 @@ int GameLoop::core_loadSound(int index)
     std::unique_ptr<byte[]> element(m_pRM ? m_pRM->resManagerRead(e, &length) : nullptr);
     if (!element)
         return 1; // the reader has reported it; this sound stays unloaded
-    const QString dir = soundCacheDir();
+    const QString dir = gameFolderIn(QStandardPaths::GenericCacheLocation);
     const QString path = dir + QString::asprintf("/sound_temp_%d.wav", e);
     if (!QDir().mkpath(dir)
         || !updateCacheFile(path, QByteArray(reinterpret_cast<const char*>(element.get()), length))) {
@@ -121,7 +141,7 @@ int GameLoop::core_playSound(int iSoundIndex, int iLoopCount)
     if (m_pCurrentSound != voice) {
         if (m_pCurrentSound) {
             m_pCurrentSound->pause();
-            m_pCurrentSound->seek(0);
+            m_pCurrentSound->rewind();
         }
         m_pCurrentSound = voice;
     }
@@ -129,7 +149,7 @@ int GameLoop::core_playSound(int iSoundIndex, int iLoopCount)
         qCDebug(lcVyrnox, "(m_pCurrentSound == NULL)");
         return 0;
     }
-    m_pCurrentSound->seek(0);
+    m_pCurrentSound->rewind();
     m_pCurrentSound->play();
     m_curSound = e;
     return 1;
@@ -140,7 +160,7 @@ void GameLoop::core_stopSound()
     if (!m_pCurrentSound)
         return;
     m_pCurrentSound->stop();
-    m_pCurrentSound->seek(0);
+    m_pCurrentSound->rewind();
 }
 
 void GameLoop::core_silenceSound(const char* reason)

@@ -68,12 +68,16 @@ bool GameLoop::inpOnTextPage() const
 }
 
 // The title splash and the pause screen wait for a pointer release; there a key or button acts as a tap.
+// Every press of a fire key or button arms the fire guard, as a new touch does: a quick tap's release
+// may come before the frame that fires, and must not leave the next press unarmed.
 void GameLoop::inpDesktopPress(int inGame, int elsewhere)
 {
     if ((iAppFlags_ & 2) || m_iCurrentPhase == PHASE_SPLASH) {
         iStylusState = 3;
         return;
     }
+    if (inGame == HK_FIRE)
+        stylusReleasedGuard = true;
     const int code = inpDesktopCode(inGame, elsewhere);
     if (code > 0)
         keyPressed(code);
@@ -81,15 +85,12 @@ void GameLoop::inpDesktopPress(int inGame, int elsewhere)
         inpDesktopRequest(code);
 }
 
-// Both codes are let go, since the phase may have changed while the key was held. Releasing a fire
-// key or button re-arms the fire guard as lifting the finger does.
+// Both codes are let go, since the phase may have changed while the key was held.
 void GameLoop::inpDesktopRelease(int inGame, int elsewhere)
 {
     for (int code : {inGame, elsewhere})
         if (code > 0)
             keyReleased(code);
-    if (inGame == HK_FIRE)
-        stylusReleasedGuard = true;
 }
 
 // The way back is a new press only: nothing holds it, so nothing has to let it go.

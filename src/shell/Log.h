@@ -8,3 +8,7 @@ inline const QLoggingCategory& lcVyrnox()
     static const QLoggingCategory category("vyrnox", QtWarningMsg);
     return category;
 }
+
+// From here on the messages of every other category (Qt's own warnings, the media framework's
+// lines) reach the terminal only when the system's debug lines do; a fatal one always does.
+void routeMessagesToVyrnox();

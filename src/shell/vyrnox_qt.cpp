@@ -4,6 +4,7 @@
 #include "resources/InputStream.h"
 #include "shell/GameLoop.h"
 #include "shell/InputRecorder.h"
+#include "shell/Log.h"
 #include "shell/Platform.h"
 #include "shell/Widget.h"
 #include "sim/GameRun.h"
@@ -173,6 +174,7 @@ int main(int argc, char* argv[])
         fail("cannot write the trace '" + options.recordTrace + "'");
 
     keepOpenGlOff();
+    routeMessagesToVyrnox();
     keepSilentSessionBusFromQt();
     // Qt sees its own options only; the list ends in a null pointer, as argv does.
     int qtArgc = static_cast<int>(options.qtArgs.size());

@@ -6,6 +6,7 @@
 #include "graphics/Image.h"
 #include "shell/Clock.h"
 #include "shell/GameLoop.h"
+#include "shell/Log.h"
 #include "shell/Widget.h"
 #include <QApplication>
 #include <QDir>
@@ -249,6 +250,7 @@ int main(int argc, char** argv)
     }
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + "/.config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toLocal8Bit());
     // Nor any bus: no display or screen saver of the desktop reaches a scripted run.
     qputenv("DBUS_SYSTEM_BUS_ADDRESS", kNoBus);
     qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
@@ -277,6 +279,7 @@ int main(int argc, char** argv)
         areasOut.setDevice(&areas);
         areasOut << "frame\tx\ty\tw\th\tkey\toption\n";
     }
+    routeMessagesToVyrnox();
     QApplication app(argc, argv);
     Widget::useOwnFontsOnly();
     // No real timer ever ticks: the runner moves a fixed clock by one frame interval per frame.
