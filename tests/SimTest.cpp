@@ -135,16 +135,15 @@ TEST(SimTest, PauseShowsThePauseScreenUntilATap)
     EXPECT_LT(message.height(), paused.height() / 4);
 }
 
-// A stored value of a type no Qt version knows makes Qt warn as the settings load: the warning is
-// held back with the rest of Qt's messages, and shown with the game's debug lines.
+// Without a runtime folder named in the environment Qt warns as it starts: the warning is held back
+// with the rest of Qt's messages, and shown with the game's debug lines.
 TEST(SimTest, QtsWarningsAreShownOnlyWithTheDebugLines)
 {
     QTemporaryDir home;
-    QDir().mkpath(home.filePath(".config/Orbek"));
-    writeText(home.filePath(".config/Orbek/Vyrnox.conf"), "[save]\n1\\data=@Variant(\\0\\0\\x3\\xe8\\0)\n1\\datalength=2\nsize=1\n");
-    const char* const kWarning = "Trying to construct an instance of an invalid type";
+    const char* const kWarning = "XDG_RUNTIME_DIR not set";
     for (bool debugLines : {false, true}) {
         QProcessEnvironment env = judgedProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        env.remove("XDG_RUNTIME_DIR");
         if (debugLines)
             env.insert("QT_LOGGING_RULES", "vyrnox.debug=true");
         else
@@ -152,7 +151,8 @@ TEST(SimTest, QtsWarningsAreShownOnlyWithTheDebugLines)
         const SimRun r = runSim({"--home", home.path(), "--frames", "10"}, env);
         ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
         EXPECT_EQ(r.errors.contains(kWarning), debugLines) << r.errors.toStdString();
-        if (!debugLines)
+        if (!debugLines) {
             EXPECT_EQ(r.errors.toStdString(), "");
+        }
     }
 }

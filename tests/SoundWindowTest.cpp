@@ -90,6 +90,17 @@ protected:
     {
         return waitForShot([&](const QImage& s) { return selectedAt(s, kHandsetPicture, item.x(), item.y()); }, keepAs);
     }
+    // The notice's BACK overlaps the question's first answer, so the notice is only there once that
+    // answer's place is no longer selected.
+    bool waitForNotice(const QString& keepAs)
+    {
+        return waitForShot(
+            [&](const QImage& s) {
+                return selectedAt(s, kHandsetPicture, kNoticeBack.x(), kNoticeBack.y()) &&
+                       !selectedAt(s, kHandsetPicture, kFirstAnswer.x(), kFirstAnswer.y());
+            },
+            keepAs);
+    }
 
     // Sound on, then past the logo and the title to the main menu.
     void toMainMenuWithSound()
@@ -295,8 +306,8 @@ TEST_F(ListeningTest, WhatTheGameSoundsIsHeardAndTheSoundKeySilencesIt)
     EXPECT_LE(endKb, startKb + kMemoryMarginKb);
 }
 
-// A damaged settings value, a game with sound and the store's hand-over without a browser: each
-// makes Qt or the media framework say something, and none of it reaches the terminal.
+// A damaged settings file, a game with sound and the store's hand-over without a browser: each
+// makes the store, Qt or the media framework say something, and none of it reaches the terminal.
 class QuietTerminalTest : public SoundWindowFixture {
 protected:
     void prepareHome() override
@@ -304,7 +315,7 @@ protected:
         QDir().mkpath(home.path() + "/.config/Orbek");
         QFile settings(home.path() + "/.config/Orbek/Vyrnox.conf");
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        // A stored value of a type no Qt version knows.
+        // A stored value of a type no Qt version knows: the store reads what it can.
         settings.write("[save]\n1\\data=@Variant(\\0\\0\\x3\\xe8\\0)\n1\\datalength=2\nsize=1\n");
     }
 };
@@ -325,15 +336,17 @@ TEST_F(QuietTerminalTest, AGameWithSoundAndTheStoreQuestionPrintNothing)
     ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-4-store-question"));
     key("Return");
     // No browser: the game says so and stays. Back to the question, NO, then EXIT and YES.
-    ASSERT_TRUE(waitSelected(kNoticeBack, "quiet-5-no-browser")) << "no notice that the browser did not open";
+    ASSERT_TRUE(waitForNotice("quiet-5-no-browser")) << "no notice that the browser did not open";
     key("Return");
     ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-6-store-question-again"));
     ASSERT_TRUE(pressUntilSelected("Down", kSecondAnswer, "quiet-7-store-no"));
     key("Return");
-    ASSERT_TRUE(pressUntilSelected("Down", kExit, "quiet-8-exit-item"));
+    // A key that reaches the game in the same frame as the Return would take its place.
+    ASSERT_TRUE(waitSelected(kStore, "quiet-8-main-menu-again"));
+    ASSERT_TRUE(pressUntilSelected("Down", kExit, "quiet-9-exit-item"));
     key("Return");
-    ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-9-quit-question"));
-    ASSERT_TRUE(pressUntilSelected("Down", kSecondAnswer, "quiet-10-quit-yes"));
+    ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-10-quit-question"));
+    ASSERT_TRUE(pressUntilSelected("Down", kSecondAnswer, "quiet-11-quit-yes"));
     key("Return");
     ASSERT_TRUE(game.waitForFinished(kTimeoutMs)) << "the game did not quit";
     EXPECT_EQ(game.exitCode(), 0);
