@@ -36,10 +36,12 @@ field() { dpkg-deb -f "$deb" "$1"; }
 version=$(field Version)
 [ "${version%-*}" = "$(cat "$source_dir/assets/VERSION")" ] ||
   fail "package version $version is not assets/VERSION's: tools/package/changelog.Debian needs a new entry"
-# dpkg-shlibdeps found the linked libraries; the sound back end and WAV reader are named.
-for dependency in libqt5widgets5 libphonon4qt5-4 phonon4qt5-backend-gstreamer gstreamer1.0-plugins-good; do
-  field Depends | tr ',' '\n' | grep -q "^ *$dependency\b" || fail "Depends names no $dependency: $(field Depends)"
-done
+# dpkg-shlibdeps found the linked libraries; a sound server is recommended, Phonon's back end and
+# WAV reader are suggested for the alternative player.
+names() { field "$1" | tr ',|' '\n\n' | grep -q "^ *$2\b" || fail "$1 names no $2: $(field "$1")"; }
+for dependency in libqt5widgets5 libqt5multimedia5 libphonon4qt5-4; do names Depends $dependency; done
+for recommended in pulseaudio pipewire-pulse; do names Recommends $recommended; done
+for suggested in phonon4qt5-backend-gstreamer gstreamer1.0-plugins-good; do names Suggests $suggested; done
 
 # No error (tools/package.sh fails on one), and every warning left is explained in the README.
 while read -r tag; do

@@ -41,10 +41,13 @@ stage with a hit-ratio bonus.
 
 One player, or two taking turns, play by touch or mouse, or with the keyboard,
 in English, French, Spanish, Italian or German.")
-# The libraries the game links, as dpkg-shlibdeps finds them, and the sound back end Phonon loads at
-# run time: GStreamer's, whose good plugins read the game's WAV sounds.
+# The libraries the game links, as dpkg-shlibdeps finds them. Its sounds play through Qt Multimedia
+# on a PulseAudio server (PipeWire's serves the same clients); without one the game plays silently.
+# Phonon, the alternative player (VYRNOX_SOUND_BACKEND=phonon), needs a back end loaded at run time:
+# GStreamer's, whose good plugins read the game's WAV sounds.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "phonon4qt5-backend-gstreamer, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "phonon4qt5-backend-gstreamer, gstreamer1.0-plugins-good")
 set(CPACK_STRIP_FILES ON)
 # The folders CPack makes for the package, whatever the packager's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
