@@ -282,6 +282,8 @@ TEST_F(MenuFixture, FirstItemShownCountsOnlyVisibleItems)
     EXPECT_EQ(app->iStartMenuPos_, 3) << "difficulty and back are shown, the hidden items between them skipped";
 }
 
+// The settings record holds the sound option, so every change of it (menu item, sound key in the
+// menus or the game) is saved at once, as is every change of the touch mode or the language.
 TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
 {
     show(MENU_MAIN);
