@@ -422,6 +422,10 @@ TEST_F(SettingsRunTest, FirstStartUnderAnEnglishOrCLocale)
     }
 }
 
+// Without a settings record a first start takes the list position of the locale's language (French,
+// Spanish, Italian, German; English otherwise), and the first menu's language set-up loads that
+// pack; record byte 2 holds the list position. The runner's `--language ID` (`iTxtStartLanguage_`,
+// -1 when not given) still overrides.
 TEST_F(SettingsRunTest, FirstStartSpeaksTheLanguageOfTheLocaleAndTheRecordKeepsIt)
 {
     // List positions: ENGLISH, FRANCAIS, ESPAÑOL, ITALIANO, DEUTSCH.
