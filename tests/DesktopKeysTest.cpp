@@ -9,6 +9,9 @@ namespace {
 constexpr ULONG64 bit(int i) { return ULONG64(1) << i; }
 }
 
+// Qt key codes match no handset code, so the window maps Up, Down, Left/A, Right/D, Space/Enter
+// (fire, select), M (sound) and Escape (the in-game menu during a game, the way back elsewhere) to
+// the handset codes; auto-repeated key events are ignored but on text pages.
 TEST_F(AppFixture, DesktopKeysRaiseTheHandsetActionBits)
 {
     struct Case {
@@ -51,6 +54,8 @@ TEST_F(AppFixture, EscapeHeldAcrossAPhaseChangeIsLetGo)
     EXPECT_EQ(app->m_iKeys, 0u);
 }
 
+// Each press of a fire key or button arms the fire guard, as a new touch does: a quick tap's
+// release may come before the frame that fires it.
 TEST_F(AppFixture, PressingAFireKeyArmsTheFireGuard)
 {
     app->m_iCurrentPhase = PHASE_GAME;

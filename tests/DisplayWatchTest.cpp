@@ -139,6 +139,9 @@ TEST_P(DisplayWatchTest, OnRestartsOnlyAnActiveWindowAndActivationNoDarkDisplay)
     EXPECT_TRUE(s.timer);
 }
 
+// Activation alone would restart the timer, forgetting an "off" answered to the start-up query
+// before the window's first activation, or received while the window was inactive, and running
+// frames for a dark display; the timer does not start while the display was last reported off.
 TEST_P(DisplayWatchTest, OffAtStartIsAnsweredToTheFirstQuery)
 {
     WindowProbe probe;
@@ -156,6 +159,9 @@ TEST_P(DisplayWatchTest, OffAtStartIsAnsweredToTheFirstQuery)
 
 // A bus that takes the connection but never answers (its daemon stopped before the game starts)
 // holds up nothing: the first menu comes as usual, and the watcher comes up once the bus answers.
+// Connecting and registering on the GUI thread would wait for ever on such a bus, at start and at
+// the end: each watcher does both on a thread of its own, only after the bus has answered a
+// greeting on a connection that can be given up, and hands the result back by a queued signal.
 TEST_P(DisplayWatchTest, AStoppedBusHoldsUpNothingAndItsWatcherComesUpWhenItAnswers)
 {
     const Watched& w = GetParam();
@@ -178,6 +184,7 @@ TEST_P(DisplayWatchTest, AStoppedBusHoldsUpNothingAndItsWatcherComesUpWhenItAnsw
 
 // Quitting while the bus is stopped, before the watcher came up or after, gives the wait up: the
 // game ends normally instead of waiting for the bus.
+// Its service name is released within 1 s all the same.
 TEST_P(DisplayWatchTest, QuittingWhileTheBusIsStoppedEndsTheGame)
 {
     const Watched& w = GetParam();
@@ -220,6 +227,11 @@ TEST_P(ModeControlTest, DimmedKeepsTheGameRunning)
     EXPECT_TRUE(probe.waitFor([&](const ProbeState& p) { return p.frames > at + 2; }, s));
 }
 
+// Teardown releases exactly what was registered: unregistering everything unless a set-up step
+// failed would leave the service name registered after a failed object registration. The system bus
+// is connected when the watcher is made, after the application object, not at program start (Qt 5
+// warns against earlier connections); a name held by another instance is reported as "service name
+// net.orbek.vyrnox is taken", since the bus gives no error message for it.
 TEST_P(ModeControlTest, SecondInstanceFindsTheNameTakenAndRunsWithoutWatching)
 {
     WindowProbe first, second;
@@ -319,6 +331,9 @@ TEST(BothDisplayWatchersTest, EitherKeepsTheGamePausedUntilNeitherSaysOff)
     }
 }
 
+// An active `org.freedesktop.ScreenSaver` on the session bus acts as the display "off" and its end
+// as "on"; without a session bus the watch reports once, and without a screen saver it reports once
+// and waits for one.
 TEST(DisplayWatchFallbackTest, WithoutAnyBusTheWindowRunsOnActivationAlone)
 {
     QTemporaryDir home;
@@ -370,6 +385,9 @@ TEST(DisplayWatchFallbackTest, ASessionBusWithoutScreenSaverIsReportedOnceAndALa
 // The real window on X11, where Qt's own accessibility bridge connects to the session bus as the
 // window is shown: a session bus stopped before the game starts holds up neither the window nor
 // the first menu, and the screen saver watch comes up once the bus answers.
+// A session bus silent for 500 ms at start-up is kept from Qt's own code for the run (the
+// environment names none, for the processes the game starts too), and the screen saver watch
+// reaches it by its address.
 TEST(DisplayWatchRealWindowTest, AStoppedSessionBusHoldsUpNeitherTheWindowNorTheGame)
 {
     if (!PrivateBus::available() || !VirtualDisplay::toolsInstalled())

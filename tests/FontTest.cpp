@@ -362,6 +362,8 @@ TEST_F(FontTest, LetterMetricsDescribeTheLastFontLoaded)
     EXPECT_EQ(app->fntGetLettersTop(), 7 - 8);
 }
 
+// A damaged font can make a character its own component; without the depth limit drawing it would
+// never end.
 TEST_F(FontTest, ASpecialCharacterMadeOfItselfEnds)
 {
     initFonts(false);

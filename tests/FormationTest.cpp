@@ -239,6 +239,9 @@ TEST_F(FormationTest, AFixedMoveOfStateSixCarriesOnInTheSameFrame)
     EXPECT_EQ(six[OBJ_X], app->formationX(23));
 }
 
+// An arrived object is processed once more in the same frame; arrived into state 6 again, that
+// re-run would start from its target with no steps left and never end, so it waits for the next
+// frame.
 TEST_F(FormationTest, AStateSixMoveThatLeadsIntoStateSixIsNotRunAgainInTheSameFrame)
 {
     // Run again, the arrived move would start over from its target with no steps left, arrive

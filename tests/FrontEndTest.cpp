@@ -220,6 +220,9 @@ TEST_F(FrontEnd, StoreHandOverLeavesWhenTheBrowserOpensAndShowsTheNoticeWhenItFa
     EXPECT_EQ(app->iMenuIndex_, MENU_STORE_CONFIRM);
 }
 
+// The repeat comes 200 ms after the press and then every 100 ms, 248 ms and every 124 ms on the 62
+// ms clock; sliding onto anything but a stage arrow stops it as a lift does, and a lift after a
+// repeat does not step again.
 TEST_F(FrontEnd, HeldStageArrowRepeatsAt248MsThenEvery124MsAndStopsOnReleaseOrSlideOff)
 {
     show(MENU_MAIN);

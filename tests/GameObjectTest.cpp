@@ -107,6 +107,8 @@ TEST_F(GameObjectTest, PositionIsFixedPointAndPaintRoundsDown)
     EXPECT_EQ(object.m_nOldX, 245760);
 }
 
+// Positions are stored as pixels x 1024, which overflows beyond 2,097,151 pixels either way; such a
+// position stops at the edge the fixed point holds.
 TEST_F(GameObjectTest, APositionBeyondTheFixedPointStopsAtItsEdge)
 {
     const int edge = INT_MAX / 1024;

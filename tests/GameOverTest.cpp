@@ -135,6 +135,13 @@ protected:
 
 } // namespace
 
+// The last of a row pair home (or shot, or at the end of its challenging flight) starts the short
+// pause to the entry or play; allowed at any time, it took a last ship lost while a pair still
+// arrived from the game over back to play with no ship for ever, so that count-down leaves the
+// game-over pause and the results alone. A landing freed ship joins the player's when the player
+// state is -4, which the game over also sets: that paused the game over for 55 frames and gave a
+// player with no lives left a ship, so during the game over the freed ship spins on and never
+// docks.
 TEST_F(GameOverTest, WhatIsStillOnItsWayDoesNotCutTheGameOverShort)
 {
     const struct Case {

@@ -107,6 +107,9 @@ TEST(GraphicsTest, DrawRgbFarRightReadsTheBlockWithoutAPointerBeforeIt)
     munmap(page, kPage);
 }
 
+// With a negative scan length the first row lies last in the data: a block is refused when its
+// first row reaches past the end, which would read beyond the array, as well as when its last row
+// starts outside.
 TEST(GraphicsTest, DrawRgbRejectsBlocksOutsideItsData)
 {
     auto target = screen(10, 10, 0xFF000000u);

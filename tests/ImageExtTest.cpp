@@ -288,6 +288,8 @@ struct DamagedCase {
     Bytes element;
 };
 
+// A pixel index beyond the element's colour count is damage: the painter looks indices up in a
+// table of that many colours.
 TEST(ImageExtTest, RefusesDamagedElements)
 {
     const Bytes png = palettePng();

@@ -43,6 +43,8 @@ TEST(MathUtilsTest, GetRandOfNegativeRawValueStaysInRange)
     lRandNext = 0;
 }
 
+// The span high - low + 1 is taken in 64 bits, so ranges wider than INT_MAX do not overflow, and
+// every narrower range gives the same numbers as an int span.
 TEST(MathUtilsTest, GetRandOverRangesWiderThanIntMax)
 {
     struct Case {

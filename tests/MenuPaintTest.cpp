@@ -211,6 +211,9 @@ TEST_F(MenuPaint, QuestionBubbleGrowsByOneLinePerWrappedLine)
 }
 
 // In every language each menu fits the screen, and every label ends before its value begins.
+// The new-game values stand at the item's text x plus the widest of the three value labels (texts
+// 78, 86, 65), and "%S   %S" is measured with it, not with texts 78 (PLAYER) and 90: the difficulty
+// label is longer than PLAYER in some languages, and its value would overwrite it.
 TEST_F(MenuPaint, MenusFitTheScreenAndLabelsClearTheirValuesInEveryLanguage)
 {
     show(MENU_MAIN);
@@ -298,6 +301,9 @@ const int kTextScreens[] = {MENU_HELP_PAGE_FIRST, MENU_HELP_PAGE_FIRST + 1, MENU
 
 // The accents of capitals in the title font rise above the title's line: they must stay inside the
 // bubble and leave its top border whole, on every titled screen.
+// They rise two rows (CÓMO JUGAR, HAUPTMENÜ), so title bubbles and a select menu's frame reach two
+// rows above the line. A long title (MEILLEUR SCORE) would push the frame off the 240-pixel screen,
+// so the menu width is capped where the frame and its rings just fit.
 TEST_P(MenuFit, TitleAccentsLeaveTheTitleBubblesBorderWhole)
 {
     const int w = app->m_nScreenWidth;
@@ -339,6 +345,11 @@ TEST_P(MenuFit, TextScreenTitlesLeaveTheBackArrowItsRoom)
 
 // Each option item shows its label and its value at least two spaces apart, whatever the value, the
 // selection and the language, within the menu's width cap.
+// Measured with OFF and FOLLOW, a wider value (CURSORE, DESLIZAR) ran into its label, so each
+// option item is measured as its label, two spaces and its widest value. Values right-aligned at W
+// − text x had half an icon width less room than the menu was measured for; they end, as the
+// high-score numbers do, 4 pixels before the selected item's right value arrow, which keeps their
+// distance in a menu held to the width cap.
 TEST_P(MenuFit, OptionValuesStandAtLeastTwoSpacesFromTheirLabels)
 {
     struct Shown {

@@ -282,6 +282,11 @@ TEST_F(MenuFixture, FirstItemShownCountsOnlyVisibleItems)
     EXPECT_EQ(app->iStartMenuPos_, 3) << "difficulty and back are shown, the hidden items between them skipped";
 }
 
+// The settings record holds the sound option, so every change of it (menu item, sound key in the
+// menus or the game) is saved at once, as is every change of the touch mode or the language.
+// The LANGUAGE item (text 25, action 41, globe icon frame 5) steps through the list by tap and by
+// left and right, reloads the pack in place, measures the menu again, saves and stays in the
+// options menu; it is measured as the other option items are, with its widest name.
 TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
 {
     show(MENU_MAIN);

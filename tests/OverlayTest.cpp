@@ -125,6 +125,7 @@ TEST_F(OverlayFixture, EveryBannerShowsItsLinesAndANegativeTimerHidesThem)
     }
 }
 
+// The perfect line shows the bonus actually awarded, DG_GROUP_KILLS.
 TEST_F(OverlayFixture, ChallengingResultAddsALinePerStepAndShowsTheBonusAwarded)
 {
     const int cx = W() / 2, M = H() / 2;

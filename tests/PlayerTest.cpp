@@ -212,6 +212,8 @@ TEST_F(PlayerTest, ShotDestroysEverythingWithinHalfACellAboveTheLowestTouched)
     }
 }
 
+// The second shot of a frame sees the first shot's touch marks; an enemy the first destroyed is
+// passed over and keeps the state it was hit in, so it is neither destroyed nor scored again.
 TEST_F(PlayerTest, SecondShotDoesNotDestroyAgainAnEnemyTheFirstDestroyedThisFrame)
 {
     // Shot 1 destroys the upper enemy; its touch mark stays until the object loop, but shot 2,
@@ -395,6 +397,9 @@ TEST_F(PlayerTest, FreedShipWaitsForTheAttackersThenDocksBesideThePlayer)
     EXPECT_EQ(ship[OBJ_X], dg(DG_PLAYER_X) + sh() - 1); // the partner keeps beside the player
 }
 
+// Docking starts a -6 pause that returns to the current state (DG_NEXT_STATE = DG_STATE); during a
+// running pause that would make the pause its own successor and stop the game for good, so the
+// running pause's own next state is kept.
 TEST_F(PlayerTest, DockingDuringAPauseKeepsTheStateThePauseReturnsTo)
 {
     // The pause before play resumes: docking restarts its 55 frames and play still follows.

@@ -169,6 +169,8 @@ TEST_F(PlayfieldFixture, TheShipCapturedMessageSoundsItsJingleInTheFrameItRunsOu
     }
 }
 
+// Each pass adds 2 to both counters; the scroll stays within 0..H-1 and the twinkle modulo its
+// period 16, which draws the same field as counters growing without bound.
 TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
 {
     app->initStars();

@@ -423,6 +423,9 @@ std::vector<BadCase> badCases()
     };
 }
 
+// The decoder trusts nothing in its stream: every read or write out of bounds, a palette index
+// beyond the palette, and a picture over 16384 on a side or 4096 x 4096 pixels, which no handset
+// shows, is refused with a code of its own (13, 16, 17, 19, 46, 54, 83, 91 to 93).
 TEST(PngDecoderTest, RefusesDamagedStreamsWithTheirCode)
 {
     // The reference stream itself must decode, or every case below would fail for the wrong reason.

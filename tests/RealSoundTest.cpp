@@ -241,6 +241,9 @@ TEST_F(SoundSessionTest, EverySoundStartedIsHeard)
 
 
 // Every sound started again and again, each one cut by the next once it is under way.
+// Each sound is loaded once and replayed from memory. Phonon over GStreamer grows by 37 to 80 kB
+// with every sound played and keeps five threads for every voice it paused, however it is called,
+// which is why it is not the default.
 TEST_F(SoundSessionTest, EverySoundPlayedTwoHundredTimesKeepsThreadsAndMemoryBounded)
 {
     constexpr int kRounds = 200, kSettleRounds = 10, kUnderWayMs = 2;

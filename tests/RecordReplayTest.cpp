@@ -204,6 +204,12 @@ protected:
     QString window, recording, trace;
 };
 
+// A recording holds what the window hands the game (pointer positions after the window's scale, Qt
+// key codes after auto-repeat and F11 are dropped, the window's pause and pause-screen calls) and
+// each frame's clock reading, in the runner's input format, so a game played on the desktop replays
+// in the runner frame for frame, for bug reports. While recording, the clock is read once a frame
+// and held for that frame, so the swipe clock and the stage-arrow repeat see the reading the
+// recording keeps; unrecorded play reads it whenever a phase asks.
 TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
 {
     // Through the front end as a new player goes, by the menus the trace shows: no sound, a tap on

@@ -103,6 +103,10 @@ TEST_F(PackFixture, MissingFilesAndIndicesYieldNoData)
     EXPECT_EQ(rm.resManagerRead(0), nullptr);
 }
 
+// Callers otherwise know an element's size only from `sizeOfElement`, the size the pack states, so
+// `resManagerRead` also gives the bytes decoded: a member holding less than its stated size
+// (another writer's padding) loads as what it holds, and `sizeOfElement` still answers the stated
+// size.
 TEST_F(PackFixture, AGzipElementStatedLargerThanItsDataIsTheBytesDecoded)
 {
     // Another writer states 40 bytes more than element 0's member holds.
@@ -117,6 +121,9 @@ TEST_F(PackFixture, AGzipElementStatedLargerThanItsDataIsTheBytesDecoded)
     EXPECT_TRUE(readsIntact(1));
 }
 
+// The gzip decoder's result is checked rather than the packs trusted: a member that does not decode
+// or a length table that does not fit its file yields no element (null and a debug line), so damage
+// never passes for data.
 TEST_F(PackFixture, DamagedPacksYieldNoData)
 {
     Bytes pack = writePack({elements[0], elements[1], elements[2]});

@@ -155,6 +155,10 @@ TEST_F(SettingsTest, SavingTwiceReplaces)
     EXPECT_EQ(load(), second);
 }
 
+// A touch mode outside 0..2 becomes 1, a sound option other than 0 or 1 becomes 0, a language
+// outside the five-entry list 0, a negative highest stage or high score 0, and the highest stage
+// stops at 9999: a damaged or foreign record would otherwise reach the touch modes, the options
+// menu's labels, the language list and the stage stepping unchecked, and could overflow stage + 1.
 TEST_F(SettingsTest, DamagedRecordsGiveSaneValues)
 {
     const Values good{1, 3, 12, 70000, 140000, 210000, 2};
@@ -231,6 +235,10 @@ TEST_F(SettingsTest, RecordStoreKeepsToItsOneRecord)
     EXPECT_EQ(back->read(), 44);
 }
 
+// The stored "datalength" is read as a 64-bit number (`toInt` made 2^32 into 0), a negative,
+// oversized or non-numeric one is bound to the record's 1000 bytes, and only the bytes stored in
+// "data" are copied: a damaged file would otherwise drop the record, allocate what it asks for or
+// be read past its data.
 TEST_F(SettingsTest, StoredLengthIsBoundedToTheRecordAndCopiesOnlyStoredBytes)
 {
     QByteArray data(1500, '\0');
@@ -414,6 +422,10 @@ TEST_F(SettingsRunTest, FirstStartUnderAnEnglishOrCLocale)
     }
 }
 
+// Without a settings record a first start takes the list position of the locale's language (French,
+// Spanish, Italian, German; English otherwise), and the first menu's language set-up loads that
+// pack; record byte 2 holds the list position. The runner's `--language ID` (`iTxtStartLanguage_`,
+// -1 when not given) still overrides.
 TEST_F(SettingsRunTest, FirstStartSpeaksTheLanguageOfTheLocaleAndTheRecordKeepsIt)
 {
     // List positions: ENGLISH, FRANCAIS, ESPAÑOL, ITALIANO, DEUTSCH.
@@ -487,6 +499,10 @@ const QByteArray kStringListBomb = "@Variant(\\0\\0\\0\\xb\\x7f\\xff\\xff\\xff)"
 // Ten seconds of a game from its start: the stage's opening and its entry flights under the bot's fire.
 constexpr int kGameFrames = 160;
 
+// Stored data count whatever a damaged array size says (2^32, -1, unreadable), so such a file does
+// not lose its record to the defaults. A file the reader could not take whole (damaged, cut short,
+// another format, others' keys) is copied to `Vyrnox.conf.damaged` before it is written over,
+// replacing an older copy, with one debug line; without the copy nothing is written.
 TEST_F(SettingsRunTest, DamagedFilesAreKeptAsideAndWhatTheyHoldOfTheRecordSurvives)
 {
     const Values stored{1, 3, 6, 70000, 140000, 210000, 2};
@@ -581,6 +597,7 @@ TEST_F(SettingsRunTest, DamagedStoreIsWrittenAnewWithTheRecord)
     EXPECT_FALSE(last.errors.contains("damaged")) << last.errors.toStdString();
 }
 
+// A failed save is not reported as success; the game plays on and saves again with the next change.
 TEST_F(SettingsRunTest, UnwritableStoreIsReportedAndTheGameRunsOn)
 {
     // A file where the store's folder belongs: no user, not even root, can write the store.

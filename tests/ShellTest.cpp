@@ -38,6 +38,9 @@ TEST(WidgetTest, OddWindowGivesHalvedLogicalScreen)
     EXPECT_EQ(g_pGameLoop->m_screenBuffer->getHeight(), 400);
 }
 
+// The logical screen stays as it started, half the handset's 480 x 800 or of the runner's `--size`:
+// a buffer remade at each new size would no longer match the game's tables, laid out for the first
+// size.
 TEST(WidgetTest, ResizedWindowKeepsTheLogicalScreenAndItsBuffer)
 {
     Widget w;
@@ -179,6 +182,10 @@ static QImage flushMarkedPixel(GameLoop* app, QSize window)
     return picture;
 }
 
+// Each paint scales the logical screen to the largest picture of its aspect that fits the window,
+// centred on black, pixel-sharp at whole factors, and pointer positions go back through the same
+// scale; a resized or maximised window otherwise shows a picture that no longer fits. F11 toggles
+// full screen.
 TEST_F(AppFixture, FlushScalesByWholeFactorsWithoutSmoothingAndBlackensTheRest)
 {
     struct Case {

@@ -115,6 +115,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 // Earlier versions cached the sounds beside the settings file. A start-up removes those files, a
 // crash's temporary among them, and the folder once it is empty; the settings and anything that is
 // not the cache stay.
+// The cache now lives in Qt's cache location for the game's names.
 TEST_F(SoundCacheTest, AnOldCacheBesideTheSettingsIsRemoved)
 {
     const QString old = home.settingsFolder() + "/Vyrnox", settings = home.settingsFolder() + "/Vyrnox.conf";
@@ -142,6 +143,10 @@ struct Damage {
     void (*apply)(QByteArray&);
 };
 
+// Each file is compared with its element (size and bytes) and, when they differ, replaced whole
+// through `QSaveFile` (a temporary file renamed into place); an identical file is left alone. A
+// file cut short by a crash or a full disk, or one from another version of the sounds, would
+// otherwise play broken for ever.
 TEST_F(SoundCacheTest, AFileThatDiffersFromItsElementIsReplacedWhole)
 {
     const Damage damages[] = {
@@ -173,6 +178,8 @@ TEST_F(SoundCacheTest, AFileThatDiffersFromItsElementIsReplacedWhole)
 }
 
 // Root may write anywhere, so the folder and the file are blocked by things in their way.
+// A folder or file that cannot be written, like a missing media back end, is one debug line, and
+// every sound then plays nothing while the game runs on.
 TEST_F(SoundCacheTest, AnUnwritableCacheIsReportedOnceAndTheGameRunsSilently)
 {
     const char* blocks[] = {"folder", "file"};

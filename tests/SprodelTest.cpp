@@ -490,6 +490,9 @@ TEST_F(SprodelPaint, HyperframeEntryPaintsTheFrameAtItsOffset)
     EXPECT_EQ(canvas.row(16, 145, 150), ascending);
 }
 
+// Each hyperframe entry counts as well as what it holds, and a frame expanding to more than 4096
+// entries is refused: a damaged element could otherwise make painting one frame loop for ever, run
+// for hours through hyperframes of empty frames, or nest deep enough to overflow the stack.
 TEST_F(SprodelPaint, HyperframesNestAsDeepAsTheEntryLimitAndNoFurther)
 {
     // Frames 0..n-2 each hold the next as a hyperframe; the last holds module 0. Frame 0 expands

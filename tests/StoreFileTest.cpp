@@ -74,6 +74,9 @@ TEST(StoreFileTest, ReadsRecordZeroAsQtsStoreReadsIt)
     }
 }
 
+// `QSettings` decodes any `@Variant(...)` value in the file, so a list claiming 2^31 entries ended
+// every start (or, in another key, the first save) in `std::bad_alloc`; this reader takes only
+// record 0's keys with plain values from Qt's INI layout and leaves all else unread.
 TEST(StoreFileTest, AnythingElseIsLeftUnreadAndMakesTheFileDamaged)
 {
     const QByteArray bytes = ",\x01\x03";

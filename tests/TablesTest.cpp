@@ -283,6 +283,8 @@ TEST_F(TablesFixture, InitGameWithoutTheElementStartsNoGame)
     EXPECT_TRUE(noTablesKept());
 }
 
+// `spriteHeight` x 11 x H / 350 overflows an int for a large ship cell on a screen taller than
+// about 5,900 pixels; taken in 64 bits, it stops at the int range.
 TEST_F(TablesFixture, TheFireLimitOfALargeSpriteOnATallScreenIsExact)
 {
     // 16 x 11 x 400 fits an int; a ship cell of 32767 on a screen of 6000 or more does not, and

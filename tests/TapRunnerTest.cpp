@@ -188,6 +188,9 @@ int toMainMenu(TapScript& script)
     return script.run(title + kScreenWait).firstFrame(TRACE_MENU, MENU_MAIN);
 }
 
+// A flashed menu item leaves the key it raised held, and a plain button whose key is held ignores a
+// press, so after HIGH SCORE, BACK, HELP and a help page the back arrow (same button index and key)
+// took two taps; entering a menu or a phase lets go of every key touch buttons raised.
 TEST(TapRunnerTest, TheBackArrowOfAHelpPageReachedFromTheHighScoresActsAtTheFirstTap)
 {
     // The BACK item of the high scores left its key held, and the back arrow is the same button
@@ -241,6 +244,10 @@ const DoubleTapped kDoubleTapped[] = {
     {"NEW GAME", kMainNewGame, MENU_NEW_GAME, kNoArea, MENU_NEW_GAME, 0},
 };
 
+// A release in the frame a flash acts would start it again with the old screen's button index, so
+// the new screen's button of that index acted by itself (OPTIONS switched the sound on, NEW GAME
+// started a game); entering a menu or a phase drops the pending flash, so a screen acts only on a
+// touch made on it.
 TEST(TapRunnerTest, ADoubleTapOpensTheMenuOnceAndTheNewMenuActsOnlyOnATapMadeOnIt)
 {
     TapScript start;
@@ -322,6 +329,11 @@ const QuickClick kQuickClicks[] = {
      [](const Shown& r, int) { return r.saved.value("touchMode") == kFirstTouchMode + 1; }},
 };
 
+// With one pointer state, a press lifted before the next frame reaches the buttons as a bare
+// release, which the in-game menu button, the back arrow, the fire buttons and the swipe tap do not
+// act on. A release that follows a press no frame has seen yet waits for the frame after the one
+// that sees the press, so such a click acts once, frame for frame as a press held over one frame;
+// the title and the pause screen, which wait for the release, answer it a frame later.
 TEST(TapRunnerTest, AClickQuickerThanAFrameActsOnceAsAPressHeldOverOneFrameDoes)
 {
     for (const QuickClick& c : kQuickClicks) {

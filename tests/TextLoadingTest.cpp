@@ -102,6 +102,8 @@ TEST_F(TextLoading, LoadingStepsLoadBothFontsAndThePackOfTheStartLanguage)
     EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
 }
 
+// A language change discards the special texts, so the pack is reloaded whenever it is loaded:
+// setting the current language again would otherwise leave texts 0, 1, 33 ... empty.
 TEST_F(TextLoading, APackLoadsOnceAndLanguageChangesReloadIt)
 {
     write("fn0.bar", fontPack());
@@ -173,6 +175,10 @@ TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
         frame();
 }
 
+// Every count, index, length and record is checked against the element and the character library: a
+// damaged library or descriptor loads no font (one debug line), a damaged language list keeps the
+// entries before the damage, a damaged pack header loads nothing, and a damaged string (past the
+// element, a glyph past the library, a special word past 11) is left empty.
 TEST_F(TextLoading, DamagedPackagesCrashNothing)
 {
     struct Case {

@@ -109,6 +109,8 @@ TEST_F(TextTest, SizeRecordCacheEvictsInTurnAndRecomputes)
     EXPECT_EQ(app->txtGetPrecalcPosForText(99, false), -1);
 }
 
+// Run-time ids are 20,480 + (h mod 65,536) / 2 in unsigned arithmetic, so they run to 53,247, not
+// below 36,864, and stay above every pack id.
 TEST_F(TextTest, RunTimeStringsShareTheCacheUnderTheirOwnIds)
 {
     initTexts(pack({}));
@@ -328,6 +330,7 @@ TEST_F(TextTest, DamagedPacksYieldEmptyStrings)
     }
 }
 
+// Special word 0 is text 6 itself expanded, so a marker in text 6 would expand without end.
 TEST_F(TextTest, SpecialWordsTheListCannotHoldLeaveTheirTextsEmpty)
 {
     // Eleven texts with special words, and one in the game's name, which may hold none.
@@ -360,6 +363,8 @@ TEST_F(TextTest, OneLineDrawing)
     EXPECT_EQ(app->txtGetStringWidth(TXT_EMPTY), -1);
 }
 
+// Wrapping counts with a signed 16-bit counter, which would never end on a string of 32,768 bytes
+// or more.
 TEST_F(TextTest, ExpansionsStayWithinTheWrappingCounter)
 {
     // The game's name of 2,000 letters, twenty times in one text: 40,000 bytes are cut to 32,767.

@@ -174,6 +174,8 @@ TEST_F(TouchTest, AScreenChangeLetsGoOfTheKeysTheOldButtonsHeld)
     EXPECT_EQ(pressed & kSoftKey2, kSoftKey2);
 }
 
+// A finger put down on the old screen would act on the new one when lifted: entering a menu or a
+// phase ignores the finger still down until it is lifted, and its lift re-arms the fire guard only.
 TEST_F(TouchTest, AFingerDownAcrossAScreenChangeTouchesNothingOnTheNewScreen)
 {
     show({{20, 150, 200, 40, kSoftKey1, 2}});

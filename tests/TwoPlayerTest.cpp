@@ -214,6 +214,8 @@ TEST_F(TwoPlayerTest, TheOtherPlayersGameComesBackExactly)
     }
 }
 
+// A stage left before its set-up comes back with DG_LEVEL - 1, which with challenging stages four
+// apart would skip three: the challenging mode steps back four, and from stage 3 to 0.
 TEST_F(TwoPlayerTest, AStageLeftBeforeItsSetUpInTheChallengingModeIsTheSameStageAgain)
 {
     app->gameDifficulty = 3;
@@ -246,6 +248,8 @@ TEST_F(TwoPlayerTest, AfterThePlayersGameIsOverTheOtherPlaysOn)
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_RETURN);
 }
 
+// Saving only the game record and the object rows per player would let a player switched in the
+// middle of an entry fly on with the other's working set-up, so each player keeps its own.
 TEST_F(TwoPlayerTest, AnEntryLeftHalfWayGoesOnWithItsOwnLaunchOrder)
 {
     auto workingSetup = [&] {

@@ -101,6 +101,8 @@ protected:
 
 } // namespace
 
+// The game draws in software, and X's GL integration would load a driver of some 50 MB: `main` sets
+// QT_XCB_GL_INTEGRATION=none, unless the user set it, before it constructs the application.
 TEST_F(WindowFootprint, AGameInTheRealWindowLoadsNoGlDriver)
 {
     game.setProcessEnvironment(gameEnvironment());
