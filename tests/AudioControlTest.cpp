@@ -98,7 +98,7 @@ TEST_F(AudioControlTest, HidingThePausedGameStopsItsSoundAndResumingRestartsNoth
     app->showNotify();
     app->pointerReleased(1, 1);
     frame(); // the tap resumes; the cut sound does not continue
-    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags);
     EXPECT_FALSE(voice(SND_GAME_START)->playing);
     EXPECT_EQ(voice(SND_GAME_START)->plays, 1);
 }
