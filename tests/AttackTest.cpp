@@ -40,7 +40,7 @@ TEST_F(AttackTest, TheFirstAttackOfALifeSearchesFromSlot4AndTheSecondFromSlot20)
 TEST_F(AttackTest, AttackTurnsRotateThroughFourAfterTheFirstTwo)
 {
     craftFormation(2);
-    dg(DG_ATTACK_TURN) = -2;
+    dg(DG_ATTACK_TURN) = ATTACK_TURN_FIRST;
     std::vector<int> turns;
     for (int i = 0; i < 7; ++i) {
         dg(DG_ATTACK_TIMER) = 5;
@@ -53,11 +53,11 @@ TEST_F(AttackTest, AttackTurnsRotateThroughFourAfterTheFirstTwo)
     // Too early, or with the attack hold on, the step only counts the timer up.
     dg(DG_ATTACK_TIMER) = 4;
     app->updateAttackScheduler();
-    EXPECT_EQ(dg(DG_ATTACK_TURN), 1);
+    EXPECT_EQ(dg(DG_ATTACK_TURN), ATTACK_TURN_CAPTURE);
     EXPECT_EQ(dg(DG_ATTACK_TIMER), 5);
     dg(DG_ATTACK_HOLD) = 1;
     app->updateAttackScheduler();
-    EXPECT_EQ(dg(DG_ATTACK_TURN), 1);
+    EXPECT_EQ(dg(DG_ATTACK_TURN), ATTACK_TURN_CAPTURE);
 }
 
 TEST_F(AttackTest, CaptureAttacksOnlyOnTurnOneWithASingleShipAndNoBeam)
@@ -456,7 +456,7 @@ TEST_F(AttackTest, ACaughtShipIsPulledUpAndBecomesTheBossesCapturedShip)
     ASSERT_EQ(boss[OBJ_STATE], ST_HOLD) << "after " << frame << " frames";
     EXPECT_EQ(boss[OBJ_DIVE], DIVE_CAPTOR);
     EXPECT_EQ(dg(DG_NEXT_DIVER), 2);
-    EXPECT_EQ(dg(DG_BANNER), 13);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_SHIP_CAUGHT);
     EXPECT_EQ(dg(DG_BEAM_SLOT), -1);
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_SHIP_LOST);
     EXPECT_EQ(obj(41)[OBJ_KIND], KIND_CAPTURED);

@@ -102,12 +102,12 @@ void GameLoop::startMove(int* row, int state, int targetX, int targetY, int afte
 void GameLoop::updateAttackScheduler()
 {
     int* dg = data_game;
-    if (dg[DG_PLAYER_STATE] == 0 && dg[DG_ATTACK_TIMER] > kAttackTimerMin &&
+    if (dg[DG_PLAYER_STATE] == PS_CONTROL && dg[DG_ATTACK_TIMER] > kAttackTimerMin &&
         dg[DG_DIVERS] < stageInfo(SI_MAX_ATTACKERS) && dg[DG_ATTACK_HOLD] == 0) {
         const int slot = findAttacker();
         if (slot >= 0)
             startAttack(slot);
-        dg[DG_ATTACK_TURN] = (dg[DG_ATTACK_TURN] + 1) % 4;
+        dg[DG_ATTACK_TURN] = (dg[DG_ATTACK_TURN] + 1) % ATTACK_TURNS;
         dg[DG_ATTACK_TIMER] = 0;
     }
     ++dg[DG_ATTACK_TIMER];
@@ -121,16 +121,16 @@ int GameLoop::findAttacker()
     if (dg[DG_REMAINING] <= stageInfo(SI_ASSAULT_LIMIT) + 14 && getRand(0, 1) == 0)
         c = 9 * backwards + 20;
     switch (dg[DG_ATTACK_TURN]) {
-    case -2: // the first attack of a life
+    case ATTACK_TURN_FIRST:
         backwards = 0;
         c = 4;
         break;
-    case -1:
+    case ATTACK_TURN_SECOND:
         backwards = 0;
         c = 20;
         break;
     case 0:
-    case 1:
+    case ATTACK_TURN_CAPTURE:
         // A boss holding the player's ship is looked for first.
         c = dg[DG_PARTNER_SLOT] < 0 && getRand(0, 4) != 0 ? PARTNER_SLOT_FIRST : 3 * backwards;
         if (dg[DG_NEXT_DIVER] != 0) {
@@ -157,8 +157,8 @@ bool GameLoop::mayTransform(int kind) const
         return false;
     const int limit = stageInfo(SI_ASSAULT_LIMIT);
     if (kind == KIND_COMMON2)
-        return dg[DG_REMAINING] <= limit + 14 && dg[DG_ATTACK_TURN] != -1;
-    if (dg[DG_REMAINING] > limit + 10 || dg[DG_ATTACK_TURN] == -2)
+        return dg[DG_REMAINING] <= limit + 14 && dg[DG_ATTACK_TURN] != ATTACK_TURN_SECOND;
+    if (dg[DG_REMAINING] > limit + 10 || dg[DG_ATTACK_TURN] == ATTACK_TURN_FIRST)
         return false;
     // A kind 3 enemy transforms only once no kind 2 enemy is left sitting in the formation.
     for (int s = 20; s < FORMATION_SLOTS; ++s)
@@ -199,7 +199,7 @@ void GameLoop::startAttack(int slot)
         }
         return;
     }
-    if (dg[DG_ATTACK_TURN] == 1 && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 && dg[DG_BEAM_SLOT] < 0) {
+    if (dg[DG_ATTACK_TURN] == ATTACK_TURN_CAPTURE && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 && dg[DG_BEAM_SLOT] < 0) {
         row[OBJ_DIVE] = DIVE_CAPTURE;
         return;
     }
@@ -387,7 +387,7 @@ void GameLoop::endAttack(int* row, int slot)
         row[OBJ_DIVE] = DIVE_NONE;
         return;
     }
-    if (dg[DG_FINAL_ASSAULT] == 0 || dg[DG_PLAYER_STATE] != 0) {
+    if (dg[DG_FINAL_ASSAULT] == 0 || dg[DG_PLAYER_STATE] != PS_CONTROL) {
         startMove(row, ST_HOMING, formationX(slot), formationY(slot), ST_RETURNED, FRAME_UPRIGHT);
         ++row[OBJ_DIVE_STEP];
         if (dive <= DIVE_ESCORT) {
@@ -437,7 +437,7 @@ void GameLoop::holdBeam(int* row, int slot)
     const int px = dg[DG_PLAYER_X];
     const bool touches = px <= beamCentre + halfBeam && px + spriteHeight >= beamCentre - halfBeam;
     // Only a boss has a place above it for the captured ship.
-    if (dg[DG_PLAYER_STATE] == 0 && touches && slot + PARTNER_SLOT_FIRST < EXTRA_SLOT_FIRST) {
+    if (dg[DG_PLAYER_STATE] == PS_CONTROL && touches && slot + PARTNER_SLOT_FIRST < EXTRA_SLOT_FIRST) {
         dg[DG_PLAYER_STATE] = PS_PULLED_UP;
         isPlayerCaptured = true;
         dg[DG_CAPTURED_SLOT] = slot + PARTNER_SLOT_FIRST;

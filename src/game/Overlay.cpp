@@ -87,7 +87,7 @@ void GameLoop::paintMessages(Graphics* g)
 {
     const int* dg = data_game;
     const int W = m_nScreenWidth, H = m_nScreenHeight, F = FONT_MENU_HEIGHT;
-    if (dg[DG_STATE] == 0) {
+    if (dg[DG_STATE] == GS_BOX) {
         g->setColor(0);
         g->fillRect(W / 6, H / 6, 2 * W / 3, 2 * H / 3);
         g->setColor(0x80C8FF);
@@ -124,7 +124,7 @@ void GameLoop::paintMessages(Graphics* g)
         drawHudText(g, TXT_FIGHTER_CAPTURED, cx, H / 2 + kCapturedMessageDy, INK_RED, HCENTER);
         // The jingle starts with the message's last frame.
         if (dg[DG_BANNER_TIMER] == 0)
-            playAudio(SND_SHIP_CAPTURED_MESSAGE, 1);
+            playAudio(SND_SHIP_CAPTURED_MESSAGE, kPlayOnce);
         break;
     case BANNER_READY:
         drawHudText(g, TXT_READY, cx, upper, stageLinePalette, HCENTER);

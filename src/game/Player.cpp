@@ -90,7 +90,7 @@ void GameLoop::resetPlayerShip()
     dg[DG_PLAYER_SPIN] = 0;
     dg[DG_PLAYER_SPEED] = 6;
     dg[DG_PLAYER_FRAME] = firstFrameOfKind(KIND_SHIP);
-    dg[DG_ATTACK_TURN] = -2;
+    dg[DG_ATTACK_TURN] = ATTACK_TURN_FIRST;
     dg[DG_ATTACK_HOLD] = 0;
     dg[DG_STAR_DIR] = 1;
     isPlayerCaptured = false;
@@ -133,7 +133,7 @@ void GameLoop::hitPlayer()
         }
         return;
     }
-    playAudio(SND_PLAYER_DESTROYED, 1);
+    playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
     dg[DG_PLAYER_STATE] = PS_EXPLODING;
     dg[DG_PLAYER_BASE] = 22;
     dg[DG_PLAYER_FRAME] = 22;
@@ -188,7 +188,7 @@ void GameLoop::updatePlayerWaiting()
     dg[DG_PLAYER_STATE] = PS_SHIP_LOST;
     dg[DG_PLAYER_TIMER] = 54;
     if (dg[DG_LIVES] >= 1 && !isPlayerCaptured && !playersWillSwitch()) {
-        dg[DG_BANNER] = 15;
+        dg[DG_BANNER] = BANNER_READY;
         dg[DG_BANNER_TIMER] = 54;
     }
 }
@@ -212,7 +212,7 @@ void GameLoop::updateShipLost()
         dg[DG_STATE] = GS_GAME_OVER_PAUSE;
         dg[DG_STATE_TIMER] = 54;
         dg[DG_BANNER_TIMER] = 54;
-        dg[DG_BANNER] = -8;
+        dg[DG_BANNER] = BANNER_GAME_OVER;
         dg[DG_PLAYER_STATE] = PS_DOCKING;
         checkHighScore();
         dg[DG_LEVEL] = 0;
@@ -269,7 +269,7 @@ void GameLoop::releaseCapturedShip(int bossSlot)
     int* ship = objectAt(bossSlot + PARTNER_SLOT_FIRST);
     if (bossSlot < 0 || bossSlot > 3 || !ship)
         return;
-    playAudio(SND_SHIP_RELEASED, 1);
+    playAudio(SND_SHIP_RELEASED, kPlayOnce);
     ship[OBJ_KIND] = KIND_SHIP;
     ship[OBJ_STATE] = ST_RELEASED;
     ship[OBJ_FRAME] = firstFrameOfKind(KIND_SHIP);
@@ -294,7 +294,7 @@ bool GameLoop::updatePartner(int slot)
         int* dg = data_game;
         dg[DG_PARTNER_SLOT] = 0;
         dg[DG_PLAYER_WIDTH] = spriteHeight - 1;
-        playAudio(SND_PLAYER_DESTROYED, 1);
+        playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
         ship[OBJ_STATE] = ST_EXPLODING;
         ship[OBJ_FRAME] = 22;
         ship[OBJ_X] -= spriteHeight / 2;

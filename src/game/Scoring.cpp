@@ -49,23 +49,23 @@ void GameLoop::playKillSound(int slot)
     if (!object_game || slot < 0 || slot >= OBJECT_SLOTS)
         return;
     switch (object_game[slot][OBJ_KIND]) {
-    case 0:
-    case 10: playAudio(SND_BOSS_HIT, kPlayOnce); break;
-    case 1:
+    case KIND_BOSS:
+    case KIND_MORPHED + 2: playAudio(SND_BOSS_HIT, kPlayOnce); break;
+    case KIND_BOSS_HIT:
         // A boss with its captured ship in flight frees it; the release has its own sound.
         if (releasesCapturedShip(slot))
             releaseCapturedShip(slot);
         else
             playAudio(SND_BOSS_DESTROYED, kPlayOnce);
         break;
-    case 2: playAudio(SND_KIND2_DESTROYED, kPlayOnce); break;
-    case 3:
-    case 6:
-    case 7:
-    case 9:
-    case 11: playAudio(SND_COMMON_DESTROYED, kPlayOnce); break;
-    case 5: playAudio(SND_CAPTURED_SHIP_DESTROYED, kPlayOnce); break;
-    case 8: playAudio(SND_BOSS_DESTROYED, kPlayOnce); break;
+    case KIND_COMMON2: playAudio(SND_KIND2_DESTROYED, kPlayOnce); break;
+    case KIND_COMMON3:
+    case KIND_CHALLENGER_A:
+    case KIND_CHALLENGER_B:
+    case KIND_MORPHED + 1:
+    case KIND_CHALLENGER_C: playAudio(SND_COMMON_DESTROYED, kPlayOnce); break;
+    case KIND_CAPTURED: playAudio(SND_CAPTURED_SHIP_DESTROYED, kPlayOnce); break;
+    case KIND_MORPHED: playAudio(SND_BOSS_DESTROYED, kPlayOnce); break;
     default: break; // ships make no sound of their own
     }
 }
@@ -202,7 +202,7 @@ void GameLoop::updateChallengeResult()
         dg[DG_RESULT_STEP] = 0;
         dg[DG_STATE_TIMER] = kResultFrames;
         dg[DG_BANNER_TIMER] = kResultBanner;
-        dg[DG_BANNER] = GS_CHALLENGE_RESULT;
+        dg[DG_BANNER] = BANNER_CHALLENGE_RESULT;
         dg[DG_NEXT_STATE] = GS_NEXT_STAGE;
         // The result bonus waits in DG_GROUP_KILLS until its line is shown.
         dg[DG_GROUP_KILLS] = dg[DG_BONUS_HITS] * 100;

@@ -47,7 +47,7 @@ int GameLoop::stageRowOf(int level)
     return kRepeatFromRow + (level - 32) % 4;
 }
 
-int GameLoop::stageType() const { return (data_game[DG_LEVEL] + 4) % 4; }
+int GameLoop::stageType() const { return (data_game[DG_LEVEL] + STAGE_TYPES) % STAGE_TYPES; }
 
 int GameLoop::stageInfo(int column) const
 {
@@ -174,13 +174,13 @@ bool GameLoop::setUpNextStage()
     for (int index : {DG_ENTRY_ROW, DG_ENTRY_COUNT, DG_ENTRY_TIMER, DG_SWAY_DIR, DG_BREATH, DG_FORM_TIMER, DG_SWAY,
                       DG_ATTACK_HOLD, DG_MORPH_STATE})
         dg[index] = 0;
-    dg[DG_FORM_MODE] = -2;
+    dg[DG_FORM_MODE] = FORM_SWAY;
 
     if (dg[DG_PLAYER_STATE] != PS_NOT_ON_SCREEN)
         return true;
     // The first stage of a game waits for the start music (a shorter pause when sound is off).
     const bool sound = isSoundActive();
-    dg[DG_BANNER] = -6;
+    dg[DG_BANNER] = BANNER_FIRST_STAGE;
     dg[DG_STATE] = GS_PAUSE;
     dg[DG_STATE_TIMER] = sound ? 73 : 36;
     dg[DG_NEXT_STATE] = sound ? GS_START_PAUSE : GS_STAGE_START;
@@ -219,16 +219,21 @@ void GameLoop::updateStageStart()
     dg[DG_STAR_DIR] = 1;
     const int t = stageType();
     int setup = t;
-    if (t < 3) {
-        dg[DG_STAGE_KIND] = dg[DG_BANNER] = dg[DG_ENTRY_STATE] = dg[DG_ATTACK_TURN] = -2;
+    if (t != STAGE_TYPE_CHALLENGE) {
+        dg[DG_STAGE_KIND] = STAGE_KIND_NORMAL;
+        dg[DG_BANNER] = BANNER_STAGE_START;
+        dg[DG_ENTRY_STATE] = GS_ENTRY;
+        dg[DG_ATTACK_TURN] = ATTACK_TURN_FIRST;
         dg[DG_ENTRY_INTERVAL] = stageInfo(SI_FAST_ENTRY) ? 2 : 3;
         dg[DG_STATE_TIMER] = dg[DG_LEVEL] == 1 ? 0 : 2;
         dg[DG_STATE] = GS_BADGES;
         dg[DG_ICON_SHOWN] = -1;
         dg[DG_END_DELAY] = 2;
     } else {
-        playAudio(SND_CHALLENGE_START, 1);
-        dg[DG_STAGE_KIND] = dg[DG_BANNER] = dg[DG_ENTRY_STATE] = -3;
+        playAudio(SND_CHALLENGE_START, kPlayOnce);
+        dg[DG_STAGE_KIND] = STAGE_KIND_CHALLENGE;
+        dg[DG_BANNER] = BANNER_CHALLENGE_START;
+        dg[DG_ENTRY_STATE] = GS_CHALLENGE_ENTRY;
         dg[DG_BANNER_TIMER] = -1;
         setup = FIRST_CHALLENGE_SETUP + ((dg[DG_LEVEL] - 1) % 31) / 4;
         const int adjustRow = setup - FIRST_CHALLENGE_SETUP;
@@ -258,7 +263,7 @@ void GameLoop::prepareStageSetup(int setup)
             work[i][j] = stage_setup[setup][i][j];
 
     int* dg = data_game;
-    const bool challenge = stageType() == 3;
+    const bool challenge = stageType() == STAGE_TYPE_CHALLENGE;
     const bool swapFirstRows = dg[DG_LEVEL] == 2 && rows >= 2;
     const int speed = stageInfo(SI_FAST_ENTRY) ? 11 : 8;
     for (int i = 0; i < rows; ++i) {
@@ -287,7 +292,7 @@ void GameLoop::prepareStageSetup(int setup)
                     work[i][SS_SLOTS + d] = slot;
                 } else {
                     // Sits out; its place in the launch order ends the row's launch.
-                    enemy[OBJ_KIND] = -1;
+                    enemy[OBJ_KIND] = KIND_NONE;
                 }
             }
             if (challenge)
@@ -319,7 +324,7 @@ void GameLoop::updateBadges()
     ++dg[DG_ICON_SHOWN];
     dg[DG_STATE_TIMER] = 2;
     if (dg[DG_LEVEL] != 1)
-        playAudio(SND_BADGE, 1);
+        playAudio(SND_BADGE, kPlayOnce);
     if (dg[DG_ICON_SHOWN] >= stage_icon_len) {
         dg[DG_STATE_TIMER] = 36;
         dg[DG_NEXT_STATE] = GS_TO_ENTRY;
@@ -349,7 +354,7 @@ void GameLoop::updateGameOverPause()
     if (!timerRunOut(dg[DG_STATE_TIMER]))
         return;
     dg[DG_STATE] = GS_RESULTS;
-    dg[DG_BANNER] = 2;
+    dg[DG_BANNER] = BANNER_RESULTS;
     dg[DG_BANNER_TIMER] = 145;
     dg[DG_STATE_TIMER] = 145;
     dg[DG_PARTNER_SLOT] = 0;
@@ -365,7 +370,7 @@ void GameLoop::updateResults()
     if (gamePlayers < 2 || bothOut) {
         loadSplash();
         setCurrentPhase(PHASE_SPLASH);
-        playAudio(SND_GAME_OVER, 1);
+        playAudio(SND_GAME_OVER, kPlayOnce);
         dg[DG_BANNER_TIMER] = 0;
     } else {
         dg[DG_STATE] = GS_PAUSE;
@@ -409,5 +414,5 @@ void GameLoop::startNewGame()
     if (data_game_Player2)
         data_game_Player2[DG_LIVES] = 2;
     if (gameDifficulty != 3)
-        playAudio(SND_GAME_START, 1);
+        playAudio(SND_GAME_START, kPlayOnce);
 }
