@@ -180,7 +180,7 @@ void Widget::mousePressEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Pre
 
 void Widget::mouseReleaseEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Release, e->pos()); }
 
-// The design selects on touch: a pointer moving without a button held is no finger and selects nothing.
+// The game selects on touch: a pointer moving without a button held is no finger and selects nothing.
 void Widget::mouseMoveEvent(QMouseEvent* e)
 {
     if (e->buttons() != Qt::NoButton)
