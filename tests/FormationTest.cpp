@@ -120,7 +120,7 @@ TEST_F(FormationTest, AnUnusedSecondOfASideBySidePairIsSkipped)
     ASSERT_NO_FATAL_FAILURE(untilEntry());
     ASSERT_EQ(setupRow(0)[SS_SINGLE_FILE], 0);
     const int skipped = setupRow(1)[SS_SLOTS + 1];
-    obj(skipped)[OBJ_KIND] = -1;
+    obj(skipped)[OBJ_KIND] = KIND_NONE;
     const std::vector<int> members = pairSlots(0);
     ASSERT_GT(stepUntil([&] { return dg(DG_ENTRY_ROW) == 2; }, 200), 0);
     EXPECT_EQ(obj(skipped)[OBJ_STATE], ST_INACTIVE);

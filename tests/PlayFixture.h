@@ -42,7 +42,7 @@ protected:
         dg(DG_ATTACK_HOLD) = 0;
         dg(DG_NEXT_DIVER) = 0;
         dg(DG_FINAL_ASSAULT) = 0;
-        dg(DG_MORPH_STATE) = 0;
+        dg(DG_MORPH_STATE) = MORPH_NOT_YET;
         dg(DG_REMAINING) = FORMATION_SLOTS;
         dg(DG_FORM_MODE) = FORM_BREATH;
         dg(DG_BOSS_KILL_PAUSE) = 0;
@@ -60,7 +60,7 @@ protected:
             r[OBJ_PATH] = -1;
             r[OBJ_PATH_POS] = -1;
             if (slot >= FORMATION_SLOTS) {
-                r[OBJ_KIND] = -1;
+                r[OBJ_KIND] = KIND_NONE;
                 r[OBJ_STATE] = ST_INACTIVE;
                 r[OBJ_FRAME] = -1;
                 continue;

@@ -84,7 +84,7 @@ TEST_F(PlayfieldFixture, DrawnFlagsAreClearedAfterThePass)
         for (int slot = 0; slot < OBJECT_SLOTS; ++slot) {
             obj(slot)[OBJ_VISIBLE] = 1;
             obj(slot)[OBJ_FRAME] = slot % 3 == 0 ? -1 : 1;
-            obj(slot)[OBJ_STATE] = 0;
+            obj(slot)[OBJ_STATE] = ST_FORMATION;
             obj(slot)[OBJ_X] = (slot * 7) % 200;
             obj(slot)[OBJ_Y] = 60 + slot;
         }
@@ -98,7 +98,7 @@ TEST_F(PlayfieldFixture, DrawnFlagsAreClearedAfterThePass)
 TEST_F(PlayfieldFixture, OnlyVisibleObjectsWithAFrameAreDrawn)
 {
     int* o = obj(10);
-    o[OBJ_STATE] = 0;
+    o[OBJ_STATE] = ST_FORMATION;
     o[OBJ_X] = 100;
     o[OBJ_Y] = 100;
     struct Case {

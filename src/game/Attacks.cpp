@@ -153,7 +153,7 @@ int GameLoop::findAttacker()
 bool GameLoop::mayTransform(int kind) const
 {
     const int* dg = data_game;
-    if (dg[DG_FINAL_ASSAULT] != 0 || dg[DG_LEVEL] < 4 || dg[DG_MORPH_STATE] != 0)
+    if (dg[DG_FINAL_ASSAULT] != 0 || dg[DG_LEVEL] < 4 || dg[DG_MORPH_STATE] != MORPH_NOT_YET)
         return false;
     const int limit = stageInfo(SI_ASSAULT_LIMIT);
     if (kind == KIND_COMMON2)
@@ -181,7 +181,7 @@ void GameLoop::startAttack(int slot)
             row[OBJ_MORPH] = (dg[DG_LEVEL] / 4 - 1) % 3;
             row[OBJ_MORPH_TIMER] = kMorphBlinkFrames;
             row[OBJ_STATE] = ST_MORPH_BLINK;
-            dg[DG_MORPH_STATE] = 1;
+            dg[DG_MORPH_STATE] = MORPH_RUNNING;
             dg[DG_BONUS_HITS] = 0;
             playAudio(SND_TRANSFORM, kPlayOnce);
         }
@@ -323,7 +323,7 @@ void GameLoop::aimAttack(int* row, int slot)
         const int d = objectBaseValue(KIND_MORPHING_ROW, OB_SIDE_DISTANCE);
         targetX = row[OBJ_X] + (side == 1 ? -d : d);
         targetY = objectBaseValue(KIND_MORPHING_ROW, OB_DEPTH);
-        if (dg[DG_MORPH_STATE] == 1) {
+        if (dg[DG_MORPH_STATE] == MORPH_RUNNING) {
             row[OBJ_DIVE_STEP] = STEP_COPIES;
             row[OBJ_SPAWNS] = 0;
         }
@@ -503,7 +503,7 @@ bool GameLoop::makeMorphCopy(int* row, int slot)
     row[OBJ_MORPH_TIMER] = kMorphCopyInterval;
     const int spawned = row[OBJ_SPAWNS];
     if (spawned >= kMorphCopies || spawned < 0) {
-        data_game[DG_MORPH_STATE] = 2;
+        data_game[DG_MORPH_STATE] = MORPH_DONE;
         row[OBJ_DIVE_STEP] = STEP_PATH;
         return true;
     }

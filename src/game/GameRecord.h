@@ -132,6 +132,9 @@ enum { ATTACK_TURN_FIRST = -2, ATTACK_TURN_SECOND = -1, ATTACK_TURN_CAPTURE = 1,
 // Formation motion (DG_FORM_MODE): swaying while the enemies fly in, breathing once they are home.
 enum { FORM_SWAY = -2, FORM_BREATH = -1 };
 
+// The stage's one transformation (DG_MORPH_STATE).
+enum { MORPH_NOT_YET = 0, MORPH_RUNNING = 1, MORPH_DONE = 2 };
+
 // Fields of an `object_game` row (fields 1 and 5 are not used).
 enum {
     OBJ_KIND = 0,

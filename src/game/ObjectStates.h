@@ -66,6 +66,9 @@ enum {
     STEP_COPIES = 7
 };
 
+// The ship's explosion, in the game effects sprite: each frame stays SHIP_EXPLOSION_TICKS + 1 frames.
+enum { SHIP_EXPLOSION_FIRST = 22, SHIP_EXPLOSION_LAST = 25, SHIP_EXPLOSION_TICKS = 4 };
+
 // Frame offsets from a kind's first frame.
 enum {
     FRAME_UPRIGHT = 1,

@@ -8,8 +8,6 @@
 
 namespace {
 constexpr int kRespawnSpinFrames = 42;
-constexpr int kExplosionTicks = 4;
-constexpr int kLastExplosionFrame = 25;
 constexpr int kLongestWait = 145;
 constexpr int kDockStep = 3;
 
@@ -135,12 +133,12 @@ void GameLoop::hitPlayer()
     }
     playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
     dg[DG_PLAYER_STATE] = PS_EXPLODING;
-    dg[DG_PLAYER_BASE] = 22;
-    dg[DG_PLAYER_FRAME] = 22;
+    dg[DG_PLAYER_BASE] = SHIP_EXPLOSION_FIRST;
+    dg[DG_PLAYER_FRAME] = SHIP_EXPLOSION_FIRST;
     // The explosion is larger than the ship.
     dg[DG_PLAYER_X] -= spriteHeight / 2;
     dg[DG_PLAYER_Y] -= spriteHeight / 2;
-    dg[DG_EXPLODE_TICK] = kExplosionTicks;
+    dg[DG_EXPLODE_TICK] = SHIP_EXPLOSION_TICKS;
     dg[DG_STAR_DIR] = 0;
 }
 
@@ -149,8 +147,8 @@ void GameLoop::updatePlayerExplosion()
     int* dg = data_game;
     if (!timerRunOut(dg[DG_EXPLODE_TICK]))
         return;
-    dg[DG_EXPLODE_TICK] = kExplosionTicks;
-    if (++dg[DG_PLAYER_FRAME] > kLastExplosionFrame) {
+    dg[DG_EXPLODE_TICK] = SHIP_EXPLOSION_TICKS;
+    if (++dg[DG_PLAYER_FRAME] > SHIP_EXPLOSION_LAST) {
         dg[DG_PLAYER_STATE] = PS_WAITING;
         dg[DG_PLAYER_FRAME] = -1;
         dg[DG_EXPLODE_TICK] = 0;
@@ -296,10 +294,10 @@ bool GameLoop::updatePartner(int slot)
         dg[DG_PLAYER_WIDTH] = spriteHeight - 1;
         playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
         ship[OBJ_STATE] = ST_EXPLODING;
-        ship[OBJ_FRAME] = 22;
+        ship[OBJ_FRAME] = SHIP_EXPLOSION_FIRST;
         ship[OBJ_X] -= spriteHeight / 2;
         ship[OBJ_Y] -= spriteHeight / 2;
-        ship[OBJ_PATH_POS] = kExplosionTicks; // the explosion's frame timer
+        ship[OBJ_PATH_POS] = SHIP_EXPLOSION_TICKS; // the explosion's frame timer
         return true;
     }
     default:

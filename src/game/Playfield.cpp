@@ -143,7 +143,7 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
 
     if (data_game[DG_PLAYER_FRAME] != -1) {
         const int base = data_game[DG_PLAYER_BASE];
-        Sprodel* ship = (base == 4 || base == 5 || data_game[DG_PLAYER_STATE] != PS_EXPLODING) ? game : effects;
+        Sprodel* ship = (base == KIND_SHIP || base == KIND_CAPTURED || data_game[DG_PLAYER_STATE] != PS_EXPLODING) ? game : effects;
         ship->paintFrame(g, data_game[DG_PLAYER_FRAME], data_game[DG_PLAYER_X], data_game[DG_PLAYER_Y], 0);
     }
 

@@ -19,12 +19,10 @@ constexpr int kChallengeEnemies = 40;
 constexpr int kPerfectBonus = 10000;
 constexpr int kFirstExtraShip = 20000;
 constexpr int kExtraShipEvery = 70000;
-// Explosion frames: enemies 26..30 (from 28 on drawn larger), ships 22..25 five frames each.
+// Explosion frames of the enemies: 26..30, from 28 on drawn larger.
 constexpr int kExplosionFirst = 26;
 constexpr int kExplosionLarge = 28;
 constexpr int kExplosionLast = 30;
-constexpr int kShipExplosionLast = 25;
-constexpr int kShipExplosionTicks = 4;
 
 // Pop-up frames of the game effects sprite.
 enum { POPUP_BOSS = 37, POPUP_1000 = 40, POPUP_1500 = 41, POPUP_2000 = 42, POPUP_3000 = 43 };
@@ -139,8 +137,8 @@ void GameLoop::updateExplosion(int* row, int slot)
     if (!timerRunOut(row[OBJ_PATH_POS]))
         return;
     if (row[OBJ_KIND] == KIND_SHIP) {
-        row[OBJ_PATH_POS] = kShipExplosionTicks;
-        if (++row[OBJ_FRAME] > kShipExplosionLast) {
+        row[OBJ_PATH_POS] = SHIP_EXPLOSION_TICKS;
+        if (++row[OBJ_FRAME] > SHIP_EXPLOSION_LAST) {
             row[OBJ_STATE] = ST_INACTIVE;
             row[OBJ_FRAME] = -1;
         }
