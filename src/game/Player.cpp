@@ -9,6 +9,11 @@
 namespace {
 constexpr int kRespawnSpinFrames = 42;
 constexpr int kLongestWait = 145;
+// A lost ship's pause, and the "ready" message shown as long; the game over's pause, likewise.
+constexpr int kShipLostFrames = 54;
+constexpr int kGameOverPause = 54;
+// The pause, without new attacks, once a freed ship has docked.
+constexpr int kDockedPause = 54;
 constexpr int kDockStep = 3;
 
 // One step of at most `step` pixels towards target, landing on it once within reach.
@@ -184,10 +189,10 @@ void GameLoop::updatePlayerWaiting()
         return;
     }
     dg[DG_PLAYER_STATE] = PS_SHIP_LOST;
-    dg[DG_PLAYER_TIMER] = 54;
+    dg[DG_PLAYER_TIMER] = kShipLostFrames;
     if (dg[DG_LIVES] >= 1 && !isPlayerCaptured && !playersWillSwitch()) {
         dg[DG_BANNER] = BANNER_READY;
-        dg[DG_BANNER_TIMER] = 54;
+        dg[DG_BANNER_TIMER] = kShipLostFrames;
     }
 }
 
@@ -208,8 +213,8 @@ void GameLoop::updateShipLost()
         saved[DG_LIVES] = dg[DG_LIVES];
     if (dg[DG_LIVES] < 0) {
         dg[DG_STATE] = GS_GAME_OVER_PAUSE;
-        dg[DG_STATE_TIMER] = 54;
-        dg[DG_BANNER_TIMER] = 54;
+        dg[DG_STATE_TIMER] = kGameOverPause;
+        dg[DG_BANNER_TIMER] = kGameOverPause;
         dg[DG_BANNER] = BANNER_GAME_OVER;
         dg[DG_PLAYER_STATE] = PS_DOCKING;
         checkHighScore();
@@ -346,11 +351,11 @@ void GameLoop::updateDocking(int* ship)
         ship[OBJ_STATE] = ST_FORMATION;
         dg[DG_PLAYER_STATE] = PS_CONTROL;
         dg[DG_PLAYER_WIDTH] *= 2;
-        // No new attacks for 55 frames; a pause already running keeps the state it returns to.
+        // A pause already running keeps the state it returns to.
         if (dg[DG_STATE] != GS_PAUSE)
             dg[DG_NEXT_STATE] = dg[DG_STATE];
         dg[DG_STATE] = GS_PAUSE;
-        dg[DG_STATE_TIMER] = 54;
+        dg[DG_STATE_TIMER] = kDockedPause;
     } else {
         // The player had no ship: the freed one becomes it.
         dg[DG_PLAYER_STATE] = PS_RESET;

@@ -19,6 +19,19 @@ const int kBadgeValues[] = {50, 30, 20, 10, 5, 1};
 const int kBadgeFrames[] = {36, 35, 34, 33, 32, 31};
 constexpr int kMaxBadgeStage = 250;
 
+// Pauses of the stage flow, in frames. The first stage of a game waits for the start music, or
+// less without sound, and then a little more before the stage starts.
+constexpr int kStartMusicPause = 73;
+constexpr int kStartMusicBanner = 116;
+constexpr int kSilentStartPause = 36;
+constexpr int kSilentStartBanner = 41;
+constexpr int kAfterStartMusicPause = 36;
+// After the last badge, with the stage banner shown as long; before a challenging stage's badges.
+constexpr int kAfterBadgesPause = 36;
+constexpr int kChallengeStartPause = 54;
+// The game over's results screen.
+constexpr int kResultsFrames = 145;
+
 // The greedy decomposition of a stage number into badges; writes their frames when given room.
 int badgeFrames(int level, short* frames)
 {
@@ -95,7 +108,7 @@ void GameLoop::updateGameState()
         }
         break;
     case GS_START_PAUSE:
-        dg[DG_STATE_TIMER] = 36;
+        dg[DG_STATE_TIMER] = kAfterStartMusicPause;
         dg[DG_STATE] = GS_PAUSE;
         dg[DG_NEXT_STATE] = GS_STAGE_START;
         dg[DG_SWAY] = 0;
@@ -182,9 +195,9 @@ bool GameLoop::setUpNextStage()
     const bool sound = isSoundActive();
     dg[DG_BANNER] = BANNER_FIRST_STAGE;
     dg[DG_STATE] = GS_PAUSE;
-    dg[DG_STATE_TIMER] = sound ? 73 : 36;
+    dg[DG_STATE_TIMER] = sound ? kStartMusicPause : kSilentStartPause;
     dg[DG_NEXT_STATE] = sound ? GS_START_PAUSE : GS_STAGE_START;
-    dg[DG_BANNER_TIMER] = sound ? 116 : 41;
+    dg[DG_BANNER_TIMER] = sound ? kStartMusicBanner : kSilentStartBanner;
     return false;
 }
 
@@ -239,7 +252,7 @@ void GameLoop::updateStageStart()
         const int adjustRow = setup - FIRST_CHALLENGE_SETUP;
         const bool hasAdjust = chstage_adjust && adjustRow < chstage_adjust_len;
         dg[DG_ENTRY_INTERVAL] = (hasAdjust ? chstage_adjust[adjustRow][CA_INTERVAL] : 0) + 2;
-        dg[DG_STATE_TIMER] = 54;
+        dg[DG_STATE_TIMER] = kChallengeStartPause;
         dg[DG_NEXT_STATE] = GS_BADGES;
         dg[DG_STATE] = GS_PAUSE;
         dg[DG_BONUS_HITS] = 0;
@@ -326,10 +339,10 @@ void GameLoop::updateBadges()
     if (dg[DG_LEVEL] != 1)
         playAudio(SND_BADGE, kPlayOnce);
     if (dg[DG_ICON_SHOWN] >= stage_icon_len) {
-        dg[DG_STATE_TIMER] = 36;
+        dg[DG_STATE_TIMER] = kAfterBadgesPause;
         dg[DG_NEXT_STATE] = GS_TO_ENTRY;
         dg[DG_STATE] = GS_PAUSE;
-        dg[DG_BANNER_TIMER] = 36;
+        dg[DG_BANNER_TIMER] = kAfterBadgesPause;
     }
 }
 
@@ -355,8 +368,8 @@ void GameLoop::updateGameOverPause()
         return;
     dg[DG_STATE] = GS_RESULTS;
     dg[DG_BANNER] = BANNER_RESULTS;
-    dg[DG_BANNER_TIMER] = 145;
-    dg[DG_STATE_TIMER] = 145;
+    dg[DG_BANNER_TIMER] = kResultsFrames;
+    dg[DG_STATE_TIMER] = kResultsFrames;
     dg[DG_PARTNER_SLOT] = 0;
 }
 
