@@ -177,7 +177,7 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
     auto field = [&] {
         buffer()->fill(0xFF000000u);
         g->setClip(0, 0, W(), H());
-        app->drawOverlay(g, -1);
+        app->drawOverlay(g, GameLoop::OVERLAY_STARS);
         return buffer()->copy();
     };
     // Passes of 2 pixels and 2 twinkle counts that bring both back where they began: a whole
@@ -189,7 +189,7 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
         dg(DG_STAR_TWINKLE) = 0;
         const QImage first = field();
         for (int pass = 2; pass <= passes; ++pass) {
-            app->drawOverlay(g, -1);
+            app->drawOverlay(g, GameLoop::OVERLAY_STARS);
             ASSERT_GE(dg(DG_STAR_SCROLL), 0) << "dir " << dir << " pass " << pass;
             ASSERT_LT(dg(DG_STAR_SCROLL), H()) << "dir " << dir << " pass " << pass;
             ASSERT_GE(dg(DG_STAR_TWINKLE), 0) << "dir " << dir << " pass " << pass;

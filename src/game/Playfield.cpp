@@ -37,7 +37,7 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
     if (data_game[DG_STATE] == GS_NOT_READY)
         return;
     if (m_iCurrentPhase == PHASE_GAME)
-        addTouchButton(0, topBarHeight(), W, H - bottomPanelHeight() - topBarHeight(), 0, -3);
+        addTouchButton(0, topBarHeight(), W, H - bottomPanelHeight() - topBarHeight(), 0, TOUCH_PLAYFIELD);
     g->setColor(0);
     g->translate(-g->getTranslateX(), -g->getTranslateY());
     g->setClip(0, 0, W, H);
@@ -47,14 +47,12 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
         g->setClip(data_game[DG_VIEW_X], data_game[DG_VIEW_Y], W, H);
         g->translate(data_game[DG_VIEW_X], data_game[DG_VIEW_Y]);
     }
-    if (state == 0) {
-        drawOverlay(g, 4);
-        drawOverlay(g, 7);
-    }
+    if (state == GS_BOX)
+        drawOverlay(g, OVERLAY_PLAYFIELD);
     if (state == GS_RESULTS)
         paintResults(g);
     if (enemy) {
-        drawOverlay(g, 4);
+        drawOverlay(g, OVERLAY_PLAYFIELD);
         paintTouchScreen(g);
     }
 }
@@ -110,7 +108,7 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
     Sprodel* game = m_SpritesList[SPRITE_GAME];
 
     setPlayfieldClip(g);
-    drawOverlay(g, -1);
+    drawOverlay(g, OVERLAY_STARS);
     g->setClip(0, 0, W, H);
     g->setColor(0);
     g->fillRect(0, H - spriteHeight - FONT_MENU_HEIGHT, W, spriteHeight + FONT_MENU_HEIGHT);
