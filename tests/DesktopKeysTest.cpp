@@ -93,7 +93,8 @@ TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
         app->iAppFlags_ = c.flags;
         app->iStylusX_ = 17;
         app->inpDesktopKeyPressed(c.qtKey);
-        EXPECT_EQ(app->iStylusState, c.tap ? GameLoop::STYLUS_RELEASED : GameLoop::STYLUS_NONE) << "phase " << c.phase << " flags " << c.flags;
+        EXPECT_EQ(app->iStylusState, c.tap ? GameLoop::STYLUS_RELEASED : GameLoop::STYLUS_NONE)
+            << "phase " << c.phase << " flags " << c.flags;
         EXPECT_EQ(app->m_iKeys != 0, !c.tap && c.qtKey != Qt::Key_F1) << "phase " << c.phase;
         EXPECT_EQ(app->iStylusX_, 17) << "a key tap leaves the pointer where it was";
     }

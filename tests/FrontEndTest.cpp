@@ -203,7 +203,8 @@ TEST_F(FrontEnd, StoreHandOverLeavesWhenTheBrowserOpensAndShowsTheNoticeWhenItFa
     EXPECT_EQ(app->getCurrentPhase(), PHASE_EXIT);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0], QString(Platform::kStorePageUrl));
-    EXPECT_EQ(app->iAppFlags_ & GameLoop::APP_FLAG_PAUSE_ARMED, 0) << "the browser hiding the window must not pause the game";
+    EXPECT_EQ(app->iAppFlags_ & GameLoop::APP_FLAG_PAUSE_ARMED, 0)
+        << "the browser hiding the window must not pause the game";
 
     // A handler that cannot take the address: the platform reports the page as not opened.
     QDesktopServices::setUrlHandler("https", &browser, "refuse");

@@ -199,7 +199,8 @@ void GameLoop::startAttack(int slot)
         }
         return;
     }
-    if (dg[DG_ATTACK_TURN] == ATTACK_TURN_CAPTURE && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 && dg[DG_BEAM_SLOT] < 0) {
+    if (dg[DG_ATTACK_TURN] == ATTACK_TURN_CAPTURE && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 &&
+        dg[DG_BEAM_SLOT] < 0) {
         row[OBJ_DIVE] = DIVE_CAPTURE;
         return;
     }

@@ -141,7 +141,9 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
 
     if (data_game[DG_PLAYER_FRAME] != -1) {
         const int base = data_game[DG_PLAYER_BASE];
-        Sprodel* ship = (base == KIND_SHIP || base == KIND_CAPTURED || data_game[DG_PLAYER_STATE] != PS_EXPLODING) ? game : effects;
+        const bool fromGameSprite =
+            base == KIND_SHIP || base == KIND_CAPTURED || data_game[DG_PLAYER_STATE] != PS_EXPLODING;
+        Sprodel* ship = fromGameSprite ? game : effects;
         ship->paintFrame(g, data_game[DG_PLAYER_FRAME], data_game[DG_PLAYER_X], data_game[DG_PLAYER_Y], 0);
     }
 
