@@ -18,6 +18,9 @@ inline QString storeFilePath()
         .fileName();
 }
 
+// The flags of a running game, whose window's hiding pauses it: what start-up and resuming leave.
+constexpr int kRunningFlags = GameLoop::APP_FLAG_RUNNING | GameLoop::APP_FLAG_PAUSE_ARMED;
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override

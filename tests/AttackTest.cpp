@@ -40,7 +40,7 @@ TEST_F(AttackTest, TheFirstAttackOfALifeSearchesFromSlot4AndTheSecondFromSlot20)
 TEST_F(AttackTest, AttackTurnsRotateThroughFourAfterTheFirstTwo)
 {
     craftFormation(2);
-    dg(DG_ATTACK_TURN) = -2;
+    dg(DG_ATTACK_TURN) = ATTACK_TURN_FIRST;
     std::vector<int> turns;
     for (int i = 0; i < 7; ++i) {
         dg(DG_ATTACK_TIMER) = 5;
@@ -53,11 +53,11 @@ TEST_F(AttackTest, AttackTurnsRotateThroughFourAfterTheFirstTwo)
     // Too early, or with the attack hold on, the step only counts the timer up.
     dg(DG_ATTACK_TIMER) = 4;
     app->updateAttackScheduler();
-    EXPECT_EQ(dg(DG_ATTACK_TURN), 1);
+    EXPECT_EQ(dg(DG_ATTACK_TURN), ATTACK_TURN_CAPTURE);
     EXPECT_EQ(dg(DG_ATTACK_TIMER), 5);
     dg(DG_ATTACK_HOLD) = 1;
     app->updateAttackScheduler();
-    EXPECT_EQ(dg(DG_ATTACK_TURN), 1);
+    EXPECT_EQ(dg(DG_ATTACK_TURN), ATTACK_TURN_CAPTURE);
 }
 
 TEST_F(AttackTest, CaptureAttacksOnlyOnTurnOneWithASingleShipAndNoBeam)
@@ -199,7 +199,7 @@ TEST_F(AttackTest, TransformationsStartAtStage4WithTheKindCycleAndOncePerStage)
             continue;
         }
         ASSERT_EQ(obj(20)[OBJ_STATE], ST_MORPH_BLINK) << "stage " << c.level;
-        EXPECT_EQ(dg(DG_MORPH_STATE), 1);
+        EXPECT_EQ(dg(DG_MORPH_STATE), MORPH_RUNNING);
         EXPECT_EQ(app->iSoundId_, SND_TRANSFORM);
         // It blinks in its slot for 13 frames, then leaves as the new kind.
         for (int i = 0; i < 12; ++i)
@@ -252,7 +252,7 @@ TEST_F(AttackTest, ATransformedEnemyMakesTwoCopiesThreeFramesApartThenAttacks)
     e[OBJ_DIVE] = DIVE_KIND2;
     e[OBJ_DIVE_STEP] = STEP_COPIES;
     e[OBJ_SPAWNS] = 0;
-    dg(DG_MORPH_STATE) = 1;
+    dg(DG_MORPH_STATE) = MORPH_RUNNING;
     std::vector<int> copyFrames;
     for (int frame = 0; frame < 10 && e[OBJ_DIVE_STEP] == STEP_COPIES; ++frame) {
         const int before = e[OBJ_SPAWNS];
@@ -261,7 +261,7 @@ TEST_F(AttackTest, ATransformedEnemyMakesTwoCopiesThreeFramesApartThenAttacks)
             copyFrames.push_back(frame);
     }
     EXPECT_EQ(copyFrames, (std::vector<int>{0, 3}));
-    EXPECT_EQ(dg(DG_MORPH_STATE), 2);
+    EXPECT_EQ(dg(DG_MORPH_STATE), MORPH_DONE);
     EXPECT_EQ(e[OBJ_DIVE_STEP], STEP_END);
     EXPECT_EQ(e[OBJ_PATH], 12); // slot 20 is on the left
     for (int copy : {44, 45}) {
@@ -291,7 +291,7 @@ TEST_F(AttackTest, ACopyKeepsTheShotsAndFireDelayItsSlotWasLeftWith)
     e[OBJ_DIVE] = DIVE_KIND2;
     e[OBJ_DIVE_STEP] = STEP_COPIES;
     e[OBJ_FIRE_DELAY] = 3;
-    dg(DG_MORPH_STATE) = 1;
+    dg(DG_MORPH_STATE) = MORPH_RUNNING;
     // Slot 44 held an entry extra that fired its shots on the way in.
     int* slot44 = obj(44);
     slot44[OBJ_SHOTS] = dg(DG_SHOTS_PER_DIVE);
@@ -456,7 +456,7 @@ TEST_F(AttackTest, ACaughtShipIsPulledUpAndBecomesTheBossesCapturedShip)
     ASSERT_EQ(boss[OBJ_STATE], ST_HOLD) << "after " << frame << " frames";
     EXPECT_EQ(boss[OBJ_DIVE], DIVE_CAPTOR);
     EXPECT_EQ(dg(DG_NEXT_DIVER), 2);
-    EXPECT_EQ(dg(DG_BANNER), 13);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_SHIP_CAUGHT);
     EXPECT_EQ(dg(DG_BEAM_SLOT), -1);
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_SHIP_LOST);
     EXPECT_EQ(obj(41)[OBJ_KIND], KIND_CAPTURED);

@@ -28,11 +28,11 @@ TEST_F(AudioControlTest, APlayingSoundIsCutOnlyByAHigherPriority)
         app->stopAudio();
         for (FakeVoice* v : sound->voices)
             v->finish();
-        app->playAudio(c.first, 1);
+        app->playAudio(c.first, GameLoop::kPlayOnce);
         if (c.underWay)
             advance();
         const int secondPlays = voice(c.second)->plays;
-        app->playAudio(c.second, 1);
+        app->playAudio(c.second, GameLoop::kPlayOnce);
         EXPECT_EQ(voice(c.second)->plays - secondPlays, c.secondStarts ? 1 : 0) << c.name;
         EXPECT_EQ(app->iSoundId_, c.secondStarts ? c.second : c.first) << c.name;
         if (c.secondStarts && c.first != c.second) {
@@ -45,12 +45,12 @@ TEST_F(AudioControlTest, APlayingSoundIsCutOnlyByAHigherPriority)
 TEST_F(AudioControlTest, TheSameSoundRestartsFromItsBeginningOnceFinished)
 {
     playing(SND_CHALLENGE_RESULT);
-    app->playAudio(SND_CHALLENGE_RESULT, 1);
+    app->playAudio(SND_CHALLENGE_RESULT, GameLoop::kPlayOnce);
     EXPECT_EQ(voice(SND_CHALLENGE_RESULT)->plays, 1);
     voice(SND_CHALLENGE_RESULT)->finish();
     voice(SND_CHALLENGE_RESULT)->position = 200; // the rewind must bring it back
     voice(SND_CHALLENGE_RESULT)->total = 200; // at its end: not busy
-    app->playAudio(SND_CHALLENGE_RESULT, 1);
+    app->playAudio(SND_CHALLENGE_RESULT, GameLoop::kPlayOnce);
     EXPECT_EQ(voice(SND_CHALLENGE_RESULT)->plays, 2);
     EXPECT_EQ(voice(SND_CHALLENGE_RESULT)->position, 0);
     EXPECT_TRUE(voice(SND_CHALLENGE_RESULT)->playing);
@@ -64,7 +64,7 @@ TEST_F(AudioControlTest, WithSoundOffNothingPlaysAndTheCurrentVoiceStays)
     EXPECT_EQ(app->soundTextId_, 35);
     EXPECT_FALSE(voice(SND_DIVE)->playing) << "switching off stops the current sound";
     for (int id = SND_FIRST; id < SND_FIRST + SND_COUNT; ++id)
-        app->playAudio(id, 1);
+        app->playAudio(id, GameLoop::kPlayOnce);
     for (FakeVoice* v : sound->voices)
         EXPECT_FALSE(v->playing);
     EXPECT_EQ(app->iSoundId_, -1);
@@ -98,7 +98,7 @@ TEST_F(AudioControlTest, HidingThePausedGameStopsItsSoundAndResumingRestartsNoth
     app->showNotify();
     app->pointerReleased(1, 1);
     frame(); // the tap resumes; the cut sound does not continue
-    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags);
     EXPECT_FALSE(voice(SND_GAME_START)->playing);
     EXPECT_EQ(voice(SND_GAME_START)->plays, 1);
 }
@@ -166,7 +166,7 @@ TEST_F(AudioControlTest, ASoundNeverLoadedPlaysNothingAndSaysSo)
     playing(SND_DIVE);
     DebugLines lines("m_pCurrentSound == NULL");
     voice(SND_DIVE)->finish();
-    app->playAudio(SND_BADGE, 1);
+    app->playAudio(SND_BADGE, GameLoop::kPlayOnce);
     EXPECT_EQ(lines.count(), 1);
     EXPECT_EQ(app->iSoundId_, SND_DIVE);
     EXPECT_EQ(app->m_pCurrentSound, nullptr);

@@ -84,13 +84,13 @@ TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
         int qtKey;
         bool tap;
     } cases[] = {
-        {PHASE_SPLASH, 5, Qt::Key_Space, true},
-        {PHASE_SPLASH, 5, Qt::Key_Escape, true},
-        {PHASE_GAME, 2, Qt::Key_Left, true}, // the pause screen, over any phase
-        {PHASE_MENU, 2, Qt::Key_Return, true},
-        {PHASE_GAME, 5, Qt::Key_Space, false},
-        {PHASE_MENU, 5, Qt::Key_Return, false},
-        {PHASE_SPLASH, 5, Qt::Key_F1, false}, // not a game key
+        {PHASE_SPLASH, kRunningFlags, Qt::Key_Space, true},
+        {PHASE_SPLASH, kRunningFlags, Qt::Key_Escape, true},
+        {PHASE_GAME, GameLoop::APP_FLAG_PAUSED, Qt::Key_Left, true}, // the pause screen, over any phase
+        {PHASE_MENU, GameLoop::APP_FLAG_PAUSED, Qt::Key_Return, true},
+        {PHASE_GAME, kRunningFlags, Qt::Key_Space, false},
+        {PHASE_MENU, kRunningFlags, Qt::Key_Return, false},
+        {PHASE_SPLASH, kRunningFlags, Qt::Key_F1, false}, // not a game key
     };
     for (const Case& c : cases) {
         app->inpCleanInputsPool();
@@ -98,7 +98,8 @@ TEST_F(AppFixture, OnTheTitleSplashAndThePauseScreenAGameKeyIsATap)
         app->iAppFlags_ = c.flags;
         app->iStylusX_ = 17;
         app->inpDesktopKeyPressed(c.qtKey);
-        EXPECT_EQ(app->iStylusState, c.tap ? 3 : 0) << "phase " << c.phase << " flags " << c.flags;
+        EXPECT_EQ(app->iStylusState, c.tap ? GameLoop::STYLUS_RELEASED : GameLoop::STYLUS_NONE)
+            << "phase " << c.phase << " flags " << c.flags;
         EXPECT_EQ(app->m_iKeys != 0, !c.tap && c.qtKey != Qt::Key_F1) << "phase " << c.phase;
         EXPECT_EQ(app->iStylusX_, 17) << "a key tap leaves the pointer where it was";
     }
@@ -112,12 +113,12 @@ TEST_F(AppFixture, AKeyOrAControllerButtonOnThePauseScreenResumesLikeATap)
     for (const std::function<void()>& press : presses) {
         app->hideNotify();
         app->showNotify();
-        ASSERT_EQ(app->iAppFlags_, 2);
+        ASSERT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED);
         frame();
-        EXPECT_EQ(app->iAppFlags_, 2) << "no tap yet";
+        EXPECT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED) << "no tap yet";
         press();
         frame();
-        EXPECT_EQ(app->iAppFlags_, 5);
+        EXPECT_EQ(app->iAppFlags_, kRunningFlags);
         EXPECT_EQ(app->m_iKeys, 0u);
     }
 }

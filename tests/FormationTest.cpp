@@ -60,20 +60,20 @@ TEST_F(FormationTest, EveryEnemyOfStageOneReachesItsSlotAndTheSwayTurnsIntoBreat
         step();
         ++tick;
         widestSway = std::max(widestSway, std::abs(dg(DG_SWAY)));
-        if (modeBefore == -2 && dg(DG_FORM_MODE) == -1) {
+        if (modeBefore == FORM_SWAY && dg(DG_FORM_MODE) == FORM_BREATH) {
             EXPECT_TRUE(readyToSwitch) << "switched at tick " << tick << " with the sway at " << dg(DG_SWAY);
             switchTick = tick;
         }
-        if (dg(DG_FORM_MODE) == -2) {
+        if (dg(DG_FORM_MODE) == FORM_SWAY) {
             EXPECT_FALSE(readyToSwitch) << "the sway passed 0 after the entry but kept swaying, tick " << tick;
         }
-        readyToSwitch = dg(DG_FORM_MODE) == -2 && dg(DG_NEXT_STATE) == GS_PLAY && dg(DG_SWAY) == 0;
+        readyToSwitch = dg(DG_FORM_MODE) == FORM_SWAY && dg(DG_NEXT_STATE) == GS_PLAY && dg(DG_SWAY) == 0;
     }
     ASSERT_EQ(dg(DG_STATE), GS_PLAY) << "the formation did not complete in " << tick << " ticks";
     EXPECT_EQ(widestSway, 30);
     // Breathing only starts once the last pair is in, which is when play begins.
     if (switchTick < 0) {
-        ASSERT_GT(stepUntil([&] { return dg(DG_FORM_MODE) == -1; }, 200), 0);
+        ASSERT_GT(stepUntil([&] { return dg(DG_FORM_MODE) == FORM_BREATH; }, 200), 0);
         EXPECT_EQ(dg(DG_SWAY), 0);
     }
     step();
@@ -120,7 +120,7 @@ TEST_F(FormationTest, AnUnusedSecondOfASideBySidePairIsSkipped)
     ASSERT_NO_FATAL_FAILURE(untilEntry());
     ASSERT_EQ(setupRow(0)[SS_SINGLE_FILE], 0);
     const int skipped = setupRow(1)[SS_SLOTS + 1];
-    obj(skipped)[OBJ_KIND] = -1;
+    obj(skipped)[OBJ_KIND] = KIND_NONE;
     const std::vector<int> members = pairSlots(0);
     ASSERT_GT(stepUntil([&] { return dg(DG_ENTRY_ROW) == 2; }, 200), 0);
     EXPECT_EQ(obj(skipped)[OBJ_STATE], ST_INACTIVE);
@@ -330,7 +330,7 @@ TEST_F(FormationTest, FormationFreezesAtItsRestPositionWhileThePlayersSwitch)
         obj(slot)[OBJ_KIND] = slot < 4 ? KIND_BOSS : KIND_COMMON2;
         obj(slot)[OBJ_STATE] = ST_FORMATION;
     }
-    dg(DG_FORM_MODE) = -1;
+    dg(DG_FORM_MODE) = FORM_BREATH;
     dg(DG_SWAY) = 0;
     dg(DG_BREATH) = 5;
     dg(DG_SWAY_DIR) = 1; // breathing in

@@ -203,11 +203,12 @@ TEST_F(FrontEnd, StoreHandOverLeavesWhenTheBrowserOpensAndShowsTheNoticeWhenItFa
     EXPECT_EQ(app->getCurrentPhase(), PHASE_EXIT);
     ASSERT_EQ(browser.opened.size(), 1u);
     EXPECT_EQ(browser.opened[0], QString(Platform::kStorePageUrl));
-    EXPECT_EQ(app->iAppFlags_ & 4, 0) << "the browser hiding the window must not pause the game";
+    EXPECT_EQ(app->iAppFlags_ & GameLoop::APP_FLAG_PAUSE_ARMED, 0)
+        << "the browser hiding the window must not pause the game";
 
     // A handler that cannot take the address: the platform reports the page as not opened.
     QDesktopServices::setUrlHandler("https", &browser, "refuse");
-    app->iAppFlags_ |= 4;
+    app->iAppFlags_ |= GameLoop::APP_FLAG_PAUSE_ARMED;
     app->setCurrentPhase(PHASE_MENU);
     app->applyCurrentPhase();
     show(MENU_STORE_CONFIRM, 2);
@@ -215,7 +216,7 @@ TEST_F(FrontEnd, StoreHandOverLeavesWhenTheBrowserOpensAndShowsTheNoticeWhenItFa
     QDesktopServices::unsetUrlHandler("https");
     EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
     EXPECT_EQ(app->iMenuIndex_, MENU_BROWSER_FAILED);
-    EXPECT_NE(app->iAppFlags_ & 4, 0) << "pause handling armed again";
+    EXPECT_NE(app->iAppFlags_ & GameLoop::APP_FLAG_PAUSE_ARMED, 0) << "pause handling armed again";
     act(ACT_BACK);
     EXPECT_EQ(app->iMenuIndex_, MENU_STORE_CONFIRM);
 }

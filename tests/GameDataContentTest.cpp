@@ -483,8 +483,8 @@ TEST_F(ShippedFlights, StepsAreAtMostAboutTwiceTheSpacing)
 
 TEST_F(ShippedFlights, PathLengthsOnPortraitAndLandscapeScreens)
 {
-    // Reported for the record; the game's work list grows, but the paths are meant to stay well
-    // inside the 512 points the design allows for these sizes.
+    // Reported for the record. The list a path is built in grows as needed; at the handset's screen
+    // size, portrait and landscape, every shipped path stays under 512 points.
     for (const auto& size : {std::pair<int, int>{240, 400}, {400, 240}}) {
         app->m_nScreenWidth = size.first;
         app->m_nScreenHeight = size.second;

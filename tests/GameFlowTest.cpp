@@ -31,7 +31,7 @@ TEST_F(GameFlowTest, FirstStageWithSoundWaitsForTheStartMusic)
     EXPECT_EQ(app->iSoundId_, SND_GAME_START);
     step();
     EXPECT_EQ(dg(DG_LEVEL), 1);
-    EXPECT_EQ(dg(DG_BANNER), -6);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_FIRST_STAGE);
     EXPECT_EQ(dg(DG_BANNER_TIMER), 116);
     // A timer set to T keeps its state for T + 1 ticks: 73 + 1 after the set-up tick, then the
     // start pause, 36 + 1, stage start (one tick for the ship to appear, one to take control),
@@ -40,7 +40,7 @@ TEST_F(GameFlowTest, FirstStageWithSoundWaitsForTheStartMusic)
                            {GS_BADGES, 1}, {GS_PAUSE, 37},      {GS_TO_ENTRY, 1}, {GS_ENTRY, 1}};
     EXPECT_EQ(statesUntilEntry({{dg(DG_STATE), 1}}), expected);
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_CONTROL);
-    EXPECT_EQ(dg(DG_STAGE_KIND), -2);
+    EXPECT_EQ(dg(DG_STAGE_KIND), STAGE_KIND_NORMAL);
     EXPECT_EQ(dg(DG_ENTRY_STATE), GS_ENTRY);
     EXPECT_EQ(dg(DG_ENTRY_INTERVAL), 3);
 }
@@ -156,7 +156,7 @@ TEST_F(GameFlowTest, ChallengingOnlyDifficultyCyclesThroughTheChallengingStages)
 TEST_F(GameFlowTest, ChallengingStageStartsWithItsOwnSetUp)
 {
     ASSERT_NO_FATAL_FAILURE(startGame(7, 0, true));
-    ASSERT_GT(stepUntil([&] { return dg(DG_STAGE_KIND) == -3; }, 400), 0);
+    ASSERT_GT(stepUntil([&] { return dg(DG_STAGE_KIND) == STAGE_KIND_CHALLENGE; }, 400), 0);
     EXPECT_EQ(app->iSoundId_, SND_CHALLENGE_START);
     EXPECT_EQ(dg(DG_STATE), GS_PAUSE);
     EXPECT_EQ(dg(DG_NEXT_STATE), GS_BADGES);
@@ -199,7 +199,7 @@ TEST_F(GameFlowTest, GameOverPauseLeadsToTheResultsAndTheTitle)
     const int pause = stepUntil([&] { return dg(DG_STATE) == GS_RESULTS; }, 100);
     EXPECT_EQ(pause, 55);
     EXPECT_EQ(dg(DG_PARTNER_SLOT), 0);
-    EXPECT_EQ(dg(DG_BANNER), 2);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_RESULTS);
     const int results = stepUntil([&] { return app->m_iPhaseToSet == PHASE_SPLASH; }, 200);
     EXPECT_EQ(results, 146);
     EXPECT_EQ(app->iSoundId_, SND_GAME_OVER);
@@ -214,7 +214,7 @@ TEST_F(GameFlowTest, PauseAndSoundKeysLetTheTickFinish)
     ASSERT_NO_FATAL_FAILURE(startGame(1, 0, true));
     ASSERT_GT(stepUntil([&] { return dg(DG_PLAYER_STATE) == PS_CONTROL; }, 400), 0);
     const int frame = dg(DG_FRAME);
-    app->playAudio(SND_DIVE, 1);
+    app->playAudio(SND_DIVE, GameLoop::kPlayOnce);
     app->m_iKeysPressed = 0x1000 | 0x800 | app->inpGetActionValue(0x4020, 0x4020);
     app->stylusReleasedGuard = true;
     step();

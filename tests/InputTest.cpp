@@ -38,12 +38,12 @@ TEST_F(AppFixture, ReleaseIsSeenForExactlyOneFrame)
 {
     app->pointerPressed(100, 200);
     app->inpUpdateAfterRun();
-    EXPECT_EQ(app->iStylusState, 1);
+    EXPECT_EQ(app->iStylusState, GameLoop::STYLUS_PRESSED);
     app->pointerReleased(481, 200);
     EXPECT_EQ(app->iStylusX_, 240);
-    EXPECT_EQ(app->iStylusState, 3);
+    EXPECT_EQ(app->iStylusState, GameLoop::STYLUS_RELEASED);
     app->inpUpdateAfterRun();
-    EXPECT_EQ(app->iStylusState, 0);
+    EXPECT_EQ(app->iStylusState, GameLoop::STYLUS_NONE);
 }
 
 TEST_F(AppFixture, AClickQuickerThanAFrameIsPressedInOneFrameAndReleasedInTheNext)
@@ -58,19 +58,23 @@ TEST_F(AppFixture, AClickQuickerThanAFrameIsPressedInOneFrameAndReleasedInTheNex
     struct Seen {
         int state, x, y; // logical pixels
     };
+    constexpr int kNone = GameLoop::STYLUS_NONE, kPressed = GameLoop::STYLUS_PRESSED;
+    constexpr int kDragged = GameLoop::STYLUS_DRAGGED, kReleased = GameLoop::STYLUS_RELEASED;
     struct Case {
         const char* name;
         std::vector<std::vector<Event>> before; // the events before frames 1, 2, 3
         Seen seen[3];
     } cases[] = {
-        {"a press held over one frame", {{{'p', 20, 40}}, {{'r', 30, 50}}}, {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
-        {"a click quicker than a frame", {{{'p', 20, 40}, {'r', 30, 50}}}, {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
+        {"a press held over one frame", {{{'p', 20, 40}}, {{'r', 30, 50}}},
+         {{kPressed, 10, 20}, {kReleased, 15, 25}, {kNone, 15, 25}}},
+        {"a click quicker than a frame", {{{'p', 20, 40}, {'r', 30, 50}}},
+         {{kPressed, 10, 20}, {kReleased, 15, 25}, {kNone, 15, 25}}},
         {"a quick click that moved", {{{'p', 20, 40}, {'m', 24, 44}, {'r', 30, 50}}},
-         {{2, 12, 22}, {3, 15, 25}, {0, 15, 25}}},
+         {{kDragged, 12, 22}, {kReleased, 15, 25}, {kNone, 15, 25}}},
         {"a drag lifted between two frames", {{{'p', 20, 40}}, {{'m', 24, 44}, {'r', 30, 50}}},
-         {{1, 10, 20}, {3, 15, 25}, {0, 15, 25}}},
+         {{kPressed, 10, 20}, {kReleased, 15, 25}, {kNone, 15, 25}}},
         {"two quick clicks between two frames", {{{'p', 20, 40}, {'r', 20, 40}, {'p', 60, 80}, {'r', 60, 80}}},
-         {{1, 30, 40}, {3, 30, 40}, {0, 30, 40}}},
+         {{kPressed, 30, 40}, {kReleased, 30, 40}, {kNone, 30, 40}}},
     };
     for (const Case& c : cases) {
         app->inpInit();

@@ -264,7 +264,7 @@ TEST_F(OverlayFixture, LoadingBarFillsByItsPercentage)
     g->setClip(0, 0, W(), H());
     dg(DG_LOAD_PERCENT) = 50;
     screen()->fill(0xFF000000u);
-    app->drawOverlay(g, 0);
+    app->drawOverlay(g, GameLoop::OVERLAY_LOADING_BAR);
     const int x = W() / 2 - 90, y = H() / 2 - 10;
     EXPECT_EQ(screen()->pixel(x + 89, y + 10) & 0xFFFFFFu, 0xFFFFFFu) << "filled half";
     EXPECT_EQ(screen()->pixel(x + 91, y + 10) & 0xFFFFFFu, 0x202020u) << "background beyond the fill";

@@ -24,7 +24,7 @@ protected:
         dg(DG_STAGE_ROW) = level <= 31 ? level - 1 : 27 + (level - 32) % 4;
         dg(DG_STATE) = GS_PLAY;
         dg(DG_NEXT_STATE) = GS_PLAY;
-        dg(DG_STAGE_KIND) = -2;
+        dg(DG_STAGE_KIND) = STAGE_KIND_NORMAL;
         dg(DG_PLAYER_STATE) = PS_CONTROL;
         dg(DG_PLAYER_X) = dg(DG_PLAYER_HOME_X);
         dg(DG_PLAYER_Y) = dg(DG_PLAYER_ROW_Y);
@@ -42,9 +42,9 @@ protected:
         dg(DG_ATTACK_HOLD) = 0;
         dg(DG_NEXT_DIVER) = 0;
         dg(DG_FINAL_ASSAULT) = 0;
-        dg(DG_MORPH_STATE) = 0;
+        dg(DG_MORPH_STATE) = MORPH_NOT_YET;
         dg(DG_REMAINING) = FORMATION_SLOTS;
-        dg(DG_FORM_MODE) = -1;
+        dg(DG_FORM_MODE) = FORM_BREATH;
         dg(DG_BOSS_KILL_PAUSE) = 0;
         dg(DG_FIRE_STOP) = 0;
         dg(DG_ENTRY_SHOTS) = 0;
@@ -60,7 +60,7 @@ protected:
             r[OBJ_PATH] = -1;
             r[OBJ_PATH_POS] = -1;
             if (slot >= FORMATION_SLOTS) {
-                r[OBJ_KIND] = -1;
+                r[OBJ_KIND] = KIND_NONE;
                 r[OBJ_STATE] = ST_INACTIVE;
                 r[OBJ_FRAME] = -1;
                 continue;

@@ -138,7 +138,7 @@ TEST_F(PlayerTest, ExplosionShowsFourFramesForFiveTicksEachThenTheShipIsLost)
     // No attacker out: the loss follows at once, then 54 + 1 ticks until the next ship.
     step();
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_SHIP_LOST);
-    EXPECT_EQ(dg(DG_BANNER), 15);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_READY);
     EXPECT_EQ(stepUntil([&] { return dg(DG_PLAYER_STATE) != PS_SHIP_LOST; }, 100), 55);
     EXPECT_EQ(dg(DG_PLAYER_STATE), PS_CONTROL);
     EXPECT_EQ(dg(DG_LIVES), 1);

@@ -84,7 +84,7 @@ TEST_F(PlayfieldFixture, DrawnFlagsAreClearedAfterThePass)
         for (int slot = 0; slot < OBJECT_SLOTS; ++slot) {
             obj(slot)[OBJ_VISIBLE] = 1;
             obj(slot)[OBJ_FRAME] = slot % 3 == 0 ? -1 : 1;
-            obj(slot)[OBJ_STATE] = 0;
+            obj(slot)[OBJ_STATE] = ST_FORMATION;
             obj(slot)[OBJ_X] = (slot * 7) % 200;
             obj(slot)[OBJ_Y] = 60 + slot;
         }
@@ -98,7 +98,7 @@ TEST_F(PlayfieldFixture, DrawnFlagsAreClearedAfterThePass)
 TEST_F(PlayfieldFixture, OnlyVisibleObjectsWithAFrameAreDrawn)
 {
     int* o = obj(10);
-    o[OBJ_STATE] = 0;
+    o[OBJ_STATE] = ST_FORMATION;
     o[OBJ_X] = 100;
     o[OBJ_Y] = 100;
     struct Case {
@@ -179,7 +179,7 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
     auto field = [&] {
         buffer()->fill(0xFF000000u);
         g->setClip(0, 0, W(), H());
-        app->drawOverlay(g, -1);
+        app->drawOverlay(g, GameLoop::OVERLAY_STARS);
         return buffer()->copy();
     };
     // Passes of 2 pixels and 2 twinkle counts that bring both back where they began: a whole
@@ -191,7 +191,7 @@ TEST_F(PlayfieldFixture, StarCountersStayWithinTheirPeriodsAndTheFieldRepeats)
         dg(DG_STAR_TWINKLE) = 0;
         const QImage first = field();
         for (int pass = 2; pass <= passes; ++pass) {
-            app->drawOverlay(g, -1);
+            app->drawOverlay(g, GameLoop::OVERLAY_STARS);
             ASSERT_GE(dg(DG_STAR_SCROLL), 0) << "dir " << dir << " pass " << pass;
             ASSERT_LT(dg(DG_STAR_SCROLL), H()) << "dir " << dir << " pass " << pass;
             ASSERT_GE(dg(DG_STAR_TWINKLE), 0) << "dir " << dir << " pass " << pass;

@@ -117,19 +117,19 @@ protected:
 
 TEST_P(RealSoundTest, PrioritiesHoldOnTheRealPlayers)
 {
-    app->playAudio(SND_PLAYER_DESTROYED, 1);
+    app->playAudio(SND_PLAYER_DESTROYED, GameLoop::kPlayOnce);
     ASSERT_EQ(app->iSoundId_, SND_PLAYER_DESTROYED);
     ASSERT_TRUE(runUntil([&] { return busy(); })) << "the explosion never got under way";
-    app->playAudio(SND_PLAYER_SHOT, 1);
+    app->playAudio(SND_PLAYER_SHOT, GameLoop::kPlayOnce);
     EXPECT_EQ(app->iSoundId_, SND_PLAYER_DESTROYED) << "the shot is refused under the explosion";
     ASSERT_TRUE(runUntil([&] { return !busy(); })) << "the explosion ends";
-    app->playAudio(SND_PLAYER_SHOT, 1);
+    app->playAudio(SND_PLAYER_SHOT, GameLoop::kPlayOnce);
     EXPECT_EQ(app->iSoundId_, SND_PLAYER_SHOT) << "once it has finished, the shot plays";
 
     ASSERT_TRUE(runUntil([&] { return !busy(); }));
-    app->playAudio(SND_DIVE, 1);
+    app->playAudio(SND_DIVE, GameLoop::kPlayOnce);
     ASSERT_TRUE(runUntil([&] { return busy(); }));
-    app->playAudio(SND_PLAYER_DESTROYED, 1);
+    app->playAudio(SND_PLAYER_DESTROYED, GameLoop::kPlayOnce);
     EXPECT_EQ(app->iSoundId_, SND_PLAYER_DESTROYED) << "the explosion cuts the dive";
     EXPECT_EQ(current(), app->m_pSounds[SND_PLAYER_DESTROYED & SND_ELEMENT_MASK]);
     app->stopAudio(SND_PLAYER_DESTROYED);
@@ -138,14 +138,14 @@ TEST_P(RealSoundTest, PrioritiesHoldOnTheRealPlayers)
 
 TEST_P(RealSoundTest, TheSameSoundIsRefusedWhilePlayingAndRestartsOnceFinished)
 {
-    app->playAudio(SND_BEAM, 1);
+    app->playAudio(SND_BEAM, GameLoop::kPlayOnce);
     ASSERT_TRUE(runUntil([&] { return current()->currentTime() > 300; })) << "the beam never got under way";
-    app->playAudio(SND_BEAM, 1);
+    app->playAudio(SND_BEAM, GameLoop::kPlayOnce);
     runUntil([] { return false; }, 100);
     EXPECT_GT(current()->currentTime(), 300) << "not rewound: the request was refused";
     app->stopAudio();
     ASSERT_TRUE(runUntil([&] { return !busy(); }));
-    app->playAudio(SND_BEAM, 1);
+    app->playAudio(SND_BEAM, GameLoop::kPlayOnce);
     EXPECT_EQ(app->iSoundId_, SND_BEAM);
     EXPECT_TRUE(runUntil([&] { return busy(); }));
 }
@@ -159,7 +159,7 @@ TEST_P(RealSoundTest, EachVoiceKnowsItsLength)
     int bytes = 0;
     delete[] app->m_pRM->resManagerRead(SND_GAME_START & SND_ELEMENT_MASK, &bytes);
     app->m_pRM->resManagerClose();
-    app->playAudio(SND_GAME_START, 1);
+    app->playAudio(SND_GAME_START, GameLoop::kPlayOnce);
     ASSERT_TRUE(runUntil([&] { return current()->totalTime() > 0; }));
     EXPECT_NEAR(static_cast<double>(current()->totalTime()), (bytes - kWaveHeader) / kSamplesPerMs, kRoundingMs);
     app->stopAudio();
@@ -224,14 +224,14 @@ TEST_F(SoundSessionTest, EverySoundStartedIsHeard)
         for (int id : sequence) {
             ASSERT_TRUE(runUntil(quiet));
             const int64_t asked = recording.collect();
-            app->playAudio(id, 1);
+            app->playAudio(id, GameLoop::kPlayOnce);
             ASSERT_EQ(app->iSoundId_, id);
             EXPECT_TRUE(runUntil([&] { return !recording.stretches(asked, recording.collect()).empty(); }, kHeardLimitMs))
                 << "sound " << std::hex << id << " of round " << std::dec << round << " was not heard";
         }
         ASSERT_TRUE(runUntil([&] { return !busy(); }));
         for (int id : cutting) {
-            app->playAudio(id, 1);
+            app->playAudio(id, GameLoop::kPlayOnce);
             ASSERT_EQ(app->iSoundId_, id);
             ASSERT_TRUE(runUntil([&] { return busy(); }));
         }
@@ -252,7 +252,7 @@ TEST_F(SoundSessionTest, EverySoundPlayedTwoHundredTimesKeepsThreadsAndMemoryBou
     for (int round = 0; round < kRounds; ++round) {
         for (int id = SND_FIRST; id < SND_FIRST + SND_COUNT; ++id) {
             app->stopAudio();
-            app->playAudio(id, 1);
+            app->playAudio(id, GameLoop::kPlayOnce);
             ASSERT_EQ(app->iSoundId_, id) << "round " << round;
             ASSERT_TRUE(runUntil([&] { return current()->currentTime() >= kUnderWayMs; }))
                 << "sound " << std::hex << id << " never got under way in round " << std::dec << round;

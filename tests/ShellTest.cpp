@@ -92,7 +92,7 @@ TEST(WidgetTest, StartUpdatesOnInactiveWindowLeavesTimerStopped)
 
 TEST_F(AppFixture, FirstFrameHasNoDelayAndLaterFramesTheClockGap)
 {
-    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags);
     frame();
     EXPECT_EQ(app->lAppLastFrameTime_, 1000);
     appClockAdvance(500); // the timer was stopped for a while without pausing
@@ -104,28 +104,28 @@ TEST_F(AppFixture, PauseAndResumeFlags)
 {
     // Before the first text pack is loaded, hiding the window does not pause.
     app->hideNotify();
-    EXPECT_EQ(app->iAppFlags_, 5);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags);
 
     app->bFirstTxtPackLoaded_ = true;
     app->hideNotify();
-    EXPECT_EQ(app->iAppFlags_, 7);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags | GameLoop::APP_FLAG_PAUSED);
     app->showNotify();
-    EXPECT_EQ(app->iAppFlags_, 2);
+    EXPECT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED);
     app->hideNotify(); // hidden again while the pause screen is up: nothing changes
-    EXPECT_EQ(app->iAppFlags_, 2);
+    EXPECT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED);
 
     // Frames while paused update nothing, even with a press.
     app->pointerPressed(10, 10);
     frame();
-    EXPECT_EQ(app->iAppFlags_, 2);
+    EXPECT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED);
     EXPECT_EQ(app->getCurrentPhase(), PHASE_INIT);
 
     // The releasing tap resumes and is consumed: the phase runs in the same frame without seeing it.
     app->keyPressed('a');
     app->pointerReleased(10, 10);
     frame();
-    EXPECT_EQ(app->iAppFlags_, 5);
-    EXPECT_EQ(app->iStylusState, 0);
+    EXPECT_EQ(app->iAppFlags_, kRunningFlags);
+    EXPECT_EQ(app->iStylusState, GameLoop::STYLUS_NONE);
     EXPECT_EQ(app->m_iKeys, 0u);
     EXPECT_EQ(app->getCurrentPhase(), PHASE_LOADING);
 }

@@ -197,7 +197,7 @@ TEST_F(SoundCacheTest, AnUnwritableCacheIsReportedOnceAndTheGameRunsSilently)
         EXPECT_EQ(lines.count(), 1) << block << ":\n" << qPrintable(lines.all());
         EXPECT_TRUE(sound->voices.empty()) << block;
         app->changeSoundOption(1);
-        app->playAudio(SND_PLAYER_DESTROYED, 1);
+        app->playAudio(SND_PLAYER_DESTROYED, GameLoop::kPlayOnce);
         EXPECT_EQ(app->iSoundId_, -1) << block << ": nothing plays";
         EXPECT_TRUE(app->isSoundActive()) << block << ": the option stays as the player set it";
         EXPECT_EQ(lines.count(), 1) << block;
@@ -214,7 +214,7 @@ TEST_F(SoundCacheTest, WithoutAMediaBackEndNothingIsWrittenAndOneLineSaysSo)
     DebugLines lines("the game runs silently");
     app->loadGameSounds();
     app->loadGameSounds();
-    app->playAudio(SND_GAME_START, 1);
+    app->playAudio(SND_GAME_START, GameLoop::kPlayOnce);
     EXPECT_EQ(lines.count(), 1);
     EXPECT_EQ(sound->availableAsked, 1);
     EXPECT_FALSE(QDir(home.cacheDir()).exists());

@@ -25,7 +25,7 @@ protected:
     // Plays id and lets it get under way.
     void playing(int id)
     {
-        app->playAudio(id, 1);
+        app->playAudio(id, GameLoop::kPlayOnce);
         advance();
     }
 };

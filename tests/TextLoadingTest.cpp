@@ -136,7 +136,7 @@ TEST_F(TextLoading, ThePauseScreenShowsTextOneInTheMiddle)
     start();
     app->hideNotify();
     app->showNotify();
-    ASSERT_EQ(app->iAppFlags_, 2);
+    ASSERT_EQ(app->iAppFlags_, GameLoop::APP_FLAG_PAUSED);
     frame();
     std::unique_ptr<FNT_STRING_FORMAT> message(app->txtGetString(TXT_PAUSED));
     const int width = app->fntGetStringWidth(message.get());
@@ -170,7 +170,7 @@ TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
     EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
     // Before a pack is loaded the window's hiding does not pause.
     app->hideNotify();
-    EXPECT_EQ(app->iAppFlags_ & 2, 0);
+    EXPECT_EQ(app->iAppFlags_ & GameLoop::APP_FLAG_PAUSED, 0);
     for (int i = 0; i < 40; ++i)
         frame();
 }

@@ -242,7 +242,7 @@ TEST_F(TouchTest, AnotherPlainButtonFirstForgetsAllInput)
     EXPECT_EQ(held, kDown) << "the held key is forgotten";
     EXPECT_EQ(app->nLastButtonTouched, 1);
     // The finger rests: the pointer reads as untouched and the action stays held.
-    EXPECT_EQ(app->iStylusState, 0);
+    EXPECT_EQ(app->iStylusState, GameLoop::STYLUS_NONE);
     frame();
     frame();
     EXPECT_EQ(held, kDown);

@@ -126,7 +126,7 @@ TEST_F(TwoPlayerTest, WithEveryEnemyGoneTheFormationLeavesIn5FramesAndReturnsIn1
     EXPECT_EQ(app->currentPlayer, 2);
     EXPECT_EQ(dg(DG_SCORE), 3000);
     ASSERT_EQ(dg(DG_PLAYER_STATE), PS_RETURN);
-    EXPECT_EQ(dg(DG_BANNER), 15);
+    EXPECT_EQ(dg(DG_BANNER), BANNER_READY);
     EXPECT_EQ(framesIn(PS_RETURN), 163);
     ASSERT_EQ(dg(DG_PLAYER_STATE), PS_READY);
     EXPECT_FALSE(app->ignoreMovementX);

@@ -111,7 +111,7 @@ void GameLoop::updateSoundOption()
     const bool quiet = m_iCurrentPhase == PHASE_LOADING || m_iCurrentPhase == PHASE_GAME || isIngameMenu
                        || (m_iCurrentPhase == PHASE_MENU && iMenuIndex_ == MENU_SOUND_QUESTION);
     if (!quiet)
-        playAudio(SND_PLAYER_SHOT, 1);
+        playAudio(SND_PLAYER_SHOT, kPlayOnce);
 }
 
 void GameLoop::updateSoundOptionAction()

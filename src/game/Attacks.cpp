@@ -102,12 +102,12 @@ void GameLoop::startMove(int* row, int state, int targetX, int targetY, int afte
 void GameLoop::updateAttackScheduler()
 {
     int* dg = data_game;
-    if (dg[DG_PLAYER_STATE] == 0 && dg[DG_ATTACK_TIMER] > kAttackTimerMin &&
+    if (dg[DG_PLAYER_STATE] == PS_CONTROL && dg[DG_ATTACK_TIMER] > kAttackTimerMin &&
         dg[DG_DIVERS] < stageInfo(SI_MAX_ATTACKERS) && dg[DG_ATTACK_HOLD] == 0) {
         const int slot = findAttacker();
         if (slot >= 0)
             startAttack(slot);
-        dg[DG_ATTACK_TURN] = (dg[DG_ATTACK_TURN] + 1) % 4;
+        dg[DG_ATTACK_TURN] = (dg[DG_ATTACK_TURN] + 1) % ATTACK_TURNS;
         dg[DG_ATTACK_TIMER] = 0;
     }
     ++dg[DG_ATTACK_TIMER];
@@ -121,16 +121,16 @@ int GameLoop::findAttacker()
     if (dg[DG_REMAINING] <= stageInfo(SI_ASSAULT_LIMIT) + 14 && getRand(0, 1) == 0)
         c = 9 * backwards + 20;
     switch (dg[DG_ATTACK_TURN]) {
-    case -2: // the first attack of a life
+    case ATTACK_TURN_FIRST:
         backwards = 0;
         c = 4;
         break;
-    case -1:
+    case ATTACK_TURN_SECOND:
         backwards = 0;
         c = 20;
         break;
     case 0:
-    case 1:
+    case ATTACK_TURN_CAPTURE:
         // A boss holding the player's ship is looked for first.
         c = dg[DG_PARTNER_SLOT] < 0 && getRand(0, 4) != 0 ? PARTNER_SLOT_FIRST : 3 * backwards;
         if (dg[DG_NEXT_DIVER] != 0) {
@@ -153,12 +153,12 @@ int GameLoop::findAttacker()
 bool GameLoop::mayTransform(int kind) const
 {
     const int* dg = data_game;
-    if (dg[DG_FINAL_ASSAULT] != 0 || dg[DG_LEVEL] < 4 || dg[DG_MORPH_STATE] != 0)
+    if (dg[DG_FINAL_ASSAULT] != 0 || dg[DG_LEVEL] < 4 || dg[DG_MORPH_STATE] != MORPH_NOT_YET)
         return false;
     const int limit = stageInfo(SI_ASSAULT_LIMIT);
     if (kind == KIND_COMMON2)
-        return dg[DG_REMAINING] <= limit + 14 && dg[DG_ATTACK_TURN] != -1;
-    if (dg[DG_REMAINING] > limit + 10 || dg[DG_ATTACK_TURN] == -2)
+        return dg[DG_REMAINING] <= limit + 14 && dg[DG_ATTACK_TURN] != ATTACK_TURN_SECOND;
+    if (dg[DG_REMAINING] > limit + 10 || dg[DG_ATTACK_TURN] == ATTACK_TURN_FIRST)
         return false;
     // A kind 3 enemy transforms only once no kind 2 enemy is left sitting in the formation.
     for (int s = 20; s < FORMATION_SLOTS; ++s)
@@ -181,7 +181,7 @@ void GameLoop::startAttack(int slot)
             row[OBJ_MORPH] = (dg[DG_LEVEL] / 4 - 1) % 3;
             row[OBJ_MORPH_TIMER] = kMorphBlinkFrames;
             row[OBJ_STATE] = ST_MORPH_BLINK;
-            dg[DG_MORPH_STATE] = 1;
+            dg[DG_MORPH_STATE] = MORPH_RUNNING;
             dg[DG_BONUS_HITS] = 0;
             playAudio(SND_TRANSFORM, kPlayOnce);
         }
@@ -199,7 +199,8 @@ void GameLoop::startAttack(int slot)
         }
         return;
     }
-    if (dg[DG_ATTACK_TURN] == 1 && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 && dg[DG_BEAM_SLOT] < 0) {
+    if (dg[DG_ATTACK_TURN] == ATTACK_TURN_CAPTURE && dg[DG_FINAL_ASSAULT] == 0 && dg[DG_PARTNER_SLOT] == 0 &&
+        dg[DG_BEAM_SLOT] < 0) {
         row[OBJ_DIVE] = DIVE_CAPTURE;
         return;
     }
@@ -323,7 +324,7 @@ void GameLoop::aimAttack(int* row, int slot)
         const int d = objectBaseValue(KIND_MORPHING_ROW, OB_SIDE_DISTANCE);
         targetX = row[OBJ_X] + (side == 1 ? -d : d);
         targetY = objectBaseValue(KIND_MORPHING_ROW, OB_DEPTH);
-        if (dg[DG_MORPH_STATE] == 1) {
+        if (dg[DG_MORPH_STATE] == MORPH_RUNNING) {
             row[OBJ_DIVE_STEP] = STEP_COPIES;
             row[OBJ_SPAWNS] = 0;
         }
@@ -387,7 +388,7 @@ void GameLoop::endAttack(int* row, int slot)
         row[OBJ_DIVE] = DIVE_NONE;
         return;
     }
-    if (dg[DG_FINAL_ASSAULT] == 0 || dg[DG_PLAYER_STATE] != 0) {
+    if (dg[DG_FINAL_ASSAULT] == 0 || dg[DG_PLAYER_STATE] != PS_CONTROL) {
         startMove(row, ST_HOMING, formationX(slot), formationY(slot), ST_RETURNED, FRAME_UPRIGHT);
         ++row[OBJ_DIVE_STEP];
         if (dive <= DIVE_ESCORT) {
@@ -437,7 +438,7 @@ void GameLoop::holdBeam(int* row, int slot)
     const int px = dg[DG_PLAYER_X];
     const bool touches = px <= beamCentre + halfBeam && px + spriteHeight >= beamCentre - halfBeam;
     // Only a boss has a place above it for the captured ship.
-    if (dg[DG_PLAYER_STATE] == 0 && touches && slot + PARTNER_SLOT_FIRST < EXTRA_SLOT_FIRST) {
+    if (dg[DG_PLAYER_STATE] == PS_CONTROL && touches && slot + PARTNER_SLOT_FIRST < EXTRA_SLOT_FIRST) {
         dg[DG_PLAYER_STATE] = PS_PULLED_UP;
         isPlayerCaptured = true;
         dg[DG_CAPTURED_SLOT] = slot + PARTNER_SLOT_FIRST;
@@ -503,7 +504,7 @@ bool GameLoop::makeMorphCopy(int* row, int slot)
     row[OBJ_MORPH_TIMER] = kMorphCopyInterval;
     const int spawned = row[OBJ_SPAWNS];
     if (spawned >= kMorphCopies || spawned < 0) {
-        data_game[DG_MORPH_STATE] = 2;
+        data_game[DG_MORPH_STATE] = MORPH_DONE;
         row[OBJ_DIVE_STEP] = STEP_PATH;
         return true;
     }

@@ -12,6 +12,8 @@ namespace {
 constexpr int kFollowerOffset = 15;
 // Launches of a row pair: its two rows of six set-up columns.
 constexpr int kPairLaunches = 12;
+// The pause after a row pair's launch, cut short once the pair is home.
+constexpr int kPairHomePause = 145;
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 } // namespace
@@ -55,7 +57,7 @@ void GameLoop::updateEntry()
         first = objectAt(rowB[c]);
         second = objectAt(rowB1[c]);
     }
-    if (first && second && stageType() == 2 && b > 0) {
+    if (first && second && stageType() == STAGE_TYPE_FOLLOWERS && b > 0) {
         // The second flies beside its leader, on the side its set-up row names.
         if (first[OBJ_Y] > 0)
             first[OBJ_Y] -= spriteHeight;
@@ -73,18 +75,18 @@ void GameLoop::updateEntry()
         for (int* row : {rowB, rowB1})
             for (int j = SS_SLOTS; j <= SS_EXTRA_SLOTS + 1; ++j) {
                 const int* member = objectAt(row[j]);
-                if (member && member[OBJ_KIND] >= 0)
+                if (member && member[OBJ_KIND] != KIND_NONE)
                     ++group;
             }
         dg[DG_GROUP_LEFT] = group;
     }
 
     ++dg[DG_ENTRY_COUNT];
-    if (!first || first[OBJ_KIND] < 0)
+    if (!first || first[OBJ_KIND] == KIND_NONE)
         dg[DG_ENTRY_COUNT] = kPairLaunches; // an unused extra ends the pair's launch
     else
         first[OBJ_STATE] = launchState;
-    if (second && second[OBJ_KIND] >= 0) {
+    if (second && second[OBJ_KIND] != KIND_NONE) {
         second[OBJ_STATE] = launchState;
         ++dg[DG_ENTRY_COUNT];
     }
@@ -93,13 +95,13 @@ void GameLoop::updateEntry()
         return;
     dg[DG_ENTRY_COUNT] = 0;
     dg[DG_STATE] = GS_PAUSE;
-    dg[DG_STATE_TIMER] = 145;
+    dg[DG_STATE_TIMER] = kPairHomePause;
     dg[DG_NEXT_STATE] = dg[DG_ENTRY_STATE];
     dg[DG_ENTRY_ROW] += 2;
     if (dg[DG_ENTRY_ROW] >= setupRows()) {
         dg[DG_NEXT_STATE] = GS_PLAY;
         // The ship a boss holds flies in last.
-        if (dg[DG_PARTNER_SLOT] < 0 && dg[DG_STAGE_KIND] == -2)
+        if (dg[DG_PARTNER_SLOT] < 0 && dg[DG_STAGE_KIND] == STAGE_KIND_NORMAL)
             object_game[PARTNER_SLOT_FIRST + 1][OBJ_STATE] = ST_ENTRY_PATH;
     }
 }

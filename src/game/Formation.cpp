@@ -57,10 +57,10 @@ void GameLoop::updateFormationMotion()
     if (!timerRunOut(dg[DG_FORM_TIMER]))
         return;
     dg[DG_FORM_TIMER] = 0;
-    if (dg[DG_FORM_MODE] == -2) {
+    if (dg[DG_FORM_MODE] == FORM_SWAY) {
         // The sway turns into breathing once the entry has finished and the sway is back at 0.
         if (dg[DG_NEXT_STATE] == GS_PLAY && dg[DG_SWAY] == 0) {
-            dg[DG_FORM_MODE] = -1;
+            dg[DG_FORM_MODE] = FORM_BREATH;
             dg[DG_SWAY_DIR] = 0;
         } else if (dg[DG_SWAY_DIR] == 0) {
             if (++dg[DG_SWAY] > kSwayLimit - 1) {
@@ -71,7 +71,7 @@ void GameLoop::updateFormationMotion()
             dg[DG_SWAY] = -kSwayLimit;
             dg[DG_SWAY_DIR] = 0;
         }
-    } else if (dg[DG_FORM_MODE] == -1) {
+    } else if (dg[DG_FORM_MODE] == FORM_BREATH) {
         if (dg[DG_SWAY_DIR] == 0) {
             if (++dg[DG_BREATH] >= BREATH_STEPS - 1)
                 dg[DG_SWAY_DIR] = 1;

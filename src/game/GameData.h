@@ -79,6 +79,10 @@ enum { PT_X, PT_Y, PT_DIR, PT_INTS };
 // A built step of `data_anim`: pixels to add and the direction to show after the step.
 enum { ANIM_DX, ANIM_DY, ANIM_DIR, ANIM_STEP_VALUES };
 
+// The two runs of the element's tables: the stored set-ups and the path tables.
+inline bool isStageSetupTable(int table) { return table >= GT_STAGE_SETUP && table < GT_STAGE_SETUP + STAGE_SETUPS; }
+inline bool isPathTable(int table) { return table >= GT_PATH && table < GT_PATH + PATH_TABLES; }
+
 // The bit widths of the columns of one table; rows 0 = a path table, whose row count varies.
 struct GameTableShape {
     int rows;
@@ -106,7 +110,7 @@ inline GameTableShape gameTableShape(int table)
     case GT_TRIG: return kTrig;
     case GT_STAGE_INFO: return kStageInfo;
     case GT_CHSTAGE_ADJUST: return kChstageAdjust;
-    default: return table < GT_CHSTAGE_ADJUST ? kStageSetup : kPath;
+    default: return isStageSetupTable(table) ? kStageSetup : kPath;
     }
 }
 

@@ -123,6 +123,18 @@ enum {
     PS_READY = 19
 };
 
+// Stage kinds (DG_STAGE_KIND).
+enum { STAGE_KIND_NORMAL = -2, STAGE_KIND_CHALLENGE = -3 };
+
+// Attack turns (DG_ATTACK_TURN): the first and second attack of a life, then turns 0..3 in rotation.
+enum { ATTACK_TURN_FIRST = -2, ATTACK_TURN_SECOND = -1, ATTACK_TURN_CAPTURE = 1, ATTACK_TURNS = 4 };
+
+// Formation motion (DG_FORM_MODE): swaying while the enemies fly in, breathing once they are home.
+enum { FORM_SWAY = -2, FORM_BREATH = -1 };
+
+// The stage's one transformation (DG_MORPH_STATE).
+enum { MORPH_NOT_YET = 0, MORPH_RUNNING = 1, MORPH_DONE = 2 };
+
 // Fields of an `object_game` row (fields 1 and 5 are not used).
 enum {
     OBJ_KIND = 0,
@@ -180,6 +192,7 @@ enum {
     BANNER_CHALLENGE_START = -3,
     BANNER_FIRST_STAGE = -6,
     BANNER_GAME_OVER = -8,
+    BANNER_RESULTS = 2, // the results screen, which shows no message
     BANNER_CHALLENGE_RESULT = -10,
     BANNER_SHIP_CAUGHT = 13,
     BANNER_READY = 15,

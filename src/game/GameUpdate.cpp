@@ -70,7 +70,7 @@ void GameLoop::checkStageEnd()
             dg[DG_STATE] = GS_PAUSE;
             dg[DG_STATE_TIMER] = 36;
             dg[DG_NEXT_STATE] = GS_NEXT_STAGE;
-            if (stageType() == 3) {
+            if (stageType() == STAGE_TYPE_CHALLENGE) {
                 dg[DG_NEXT_STATE] = GS_CHALLENGE_RESULT;
                 dg[DG_RESULT_STEP] = -1;
             }

@@ -27,12 +27,17 @@ enum {
 
 // Object kinds (OBJ_KIND, rows of `object_base`).
 enum {
+    KIND_NONE = -1, // an extra that sits out the stage
     KIND_BOSS = 0,
     KIND_BOSS_HIT = 1,
     KIND_COMMON2 = 2,
     KIND_COMMON3 = 3,
     KIND_SHIP = 4,
     KIND_CAPTURED = 5,
+    // The enemies that only fly in challenging stages.
+    KIND_CHALLENGER_A = 6,
+    KIND_CHALLENGER_B = 7,
+    KIND_CHALLENGER_C = 11,
     KIND_MORPHED = 8, // 8, 9, 10: the three transformation types
     KIND_MORPHING_ROW = 12 // the row of a transforming enemy's frames and distances
 };
@@ -60,6 +65,9 @@ enum {
     STEP_RESTART = 6,
     STEP_COPIES = 7
 };
+
+// The ship's explosion, in the game effects sprite: each frame stays SHIP_EXPLOSION_TICKS + 1 frames.
+enum { SHIP_EXPLOSION_FIRST = 22, SHIP_EXPLOSION_LAST = 25, SHIP_EXPLOSION_TICKS = 4 };
 
 // Frame offsets from a kind's first frame.
 enum {

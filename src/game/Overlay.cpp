@@ -28,21 +28,21 @@ void GameLoop::drawOverlay(Graphics* g, int mode)
 {
     const int clipHeightOnEntry = g->getClipHeight();
     switch (mode) {
-    case -1:
+    case OVERLAY_STARS:
         paintStarField(g);
         break;
-    case 0:
+    case OVERLAY_LOADING_BAR:
         paintLoadingBar(g);
         break;
-    case 3:
+    case OVERLAY_SOUND_ICON:
         paintSoundIcon(g);
         break;
-    case 4:
+    case OVERLAY_PLAYFIELD:
         paintPlayfieldLayer(g);
         paintMessages(g);
         paintScorePanel(g, clipHeightOnEntry);
         break;
-    case 5:
+    case OVERLAY_SCORE_PANEL:
         paintScorePanel(g, clipHeightOnEntry);
         break;
     default:
@@ -87,7 +87,7 @@ void GameLoop::paintMessages(Graphics* g)
 {
     const int* dg = data_game;
     const int W = m_nScreenWidth, H = m_nScreenHeight, F = FONT_MENU_HEIGHT;
-    if (dg[DG_STATE] == 0) {
+    if (dg[DG_STATE] == GS_BOX) {
         g->setColor(0);
         g->fillRect(W / 6, H / 6, 2 * W / 3, 2 * H / 3);
         g->setColor(0x80C8FF);
@@ -124,7 +124,7 @@ void GameLoop::paintMessages(Graphics* g)
         drawHudText(g, TXT_FIGHTER_CAPTURED, cx, H / 2 + kCapturedMessageDy, INK_RED, HCENTER);
         // The jingle starts with the message's last frame.
         if (dg[DG_BANNER_TIMER] == 0)
-            playAudio(SND_SHIP_CAPTURED_MESSAGE, 1);
+            playAudio(SND_SHIP_CAPTURED_MESSAGE, kPlayOnce);
         break;
     case BANNER_READY:
         drawHudText(g, TXT_READY, cx, upper, stageLinePalette, HCENTER);
@@ -259,8 +259,8 @@ void GameLoop::paintResults(Graphics* g)
 {
     const int* dg = data_game;
     const int W = m_nScreenWidth, H = m_nScreenHeight, F = FONT_MENU_HEIGHT;
-    drawOverlay(g, -1);
-    drawOverlay(g, 5);
+    drawOverlay(g, OVERLAY_STARS);
+    drawOverlay(g, OVERLAY_SCORE_PANEL);
     fntFontSet(FNT_TEXT);
     int labelWidth = txtGetStringWidth(TXT_SHOTS_FIRED);
     for (int id : {TXT_NUMBER_OF_HITS, TXT_HIT_MISS_RATIO})

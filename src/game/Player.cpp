@@ -8,9 +8,12 @@
 
 namespace {
 constexpr int kRespawnSpinFrames = 42;
-constexpr int kExplosionTicks = 4;
-constexpr int kLastExplosionFrame = 25;
 constexpr int kLongestWait = 145;
+// A lost ship's pause, and the "ready" message shown as long; the game over's pause, likewise.
+constexpr int kShipLostFrames = 54;
+constexpr int kGameOverPause = 54;
+// The pause, without new attacks, once a freed ship has docked.
+constexpr int kDockedPause = 54;
 constexpr int kDockStep = 3;
 
 // One step of at most `step` pixels towards target, landing on it once within reach.
@@ -90,7 +93,7 @@ void GameLoop::resetPlayerShip()
     dg[DG_PLAYER_SPIN] = 0;
     dg[DG_PLAYER_SPEED] = 6;
     dg[DG_PLAYER_FRAME] = firstFrameOfKind(KIND_SHIP);
-    dg[DG_ATTACK_TURN] = -2;
+    dg[DG_ATTACK_TURN] = ATTACK_TURN_FIRST;
     dg[DG_ATTACK_HOLD] = 0;
     dg[DG_STAR_DIR] = 1;
     isPlayerCaptured = false;
@@ -133,14 +136,14 @@ void GameLoop::hitPlayer()
         }
         return;
     }
-    playAudio(SND_PLAYER_DESTROYED, 1);
+    playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
     dg[DG_PLAYER_STATE] = PS_EXPLODING;
-    dg[DG_PLAYER_BASE] = 22;
-    dg[DG_PLAYER_FRAME] = 22;
+    dg[DG_PLAYER_BASE] = SHIP_EXPLOSION_FIRST;
+    dg[DG_PLAYER_FRAME] = SHIP_EXPLOSION_FIRST;
     // The explosion is larger than the ship.
     dg[DG_PLAYER_X] -= spriteHeight / 2;
     dg[DG_PLAYER_Y] -= spriteHeight / 2;
-    dg[DG_EXPLODE_TICK] = kExplosionTicks;
+    dg[DG_EXPLODE_TICK] = SHIP_EXPLOSION_TICKS;
     dg[DG_STAR_DIR] = 0;
 }
 
@@ -149,8 +152,8 @@ void GameLoop::updatePlayerExplosion()
     int* dg = data_game;
     if (!timerRunOut(dg[DG_EXPLODE_TICK]))
         return;
-    dg[DG_EXPLODE_TICK] = kExplosionTicks;
-    if (++dg[DG_PLAYER_FRAME] > kLastExplosionFrame) {
+    dg[DG_EXPLODE_TICK] = SHIP_EXPLOSION_TICKS;
+    if (++dg[DG_PLAYER_FRAME] > SHIP_EXPLOSION_LAST) {
         dg[DG_PLAYER_STATE] = PS_WAITING;
         dg[DG_PLAYER_FRAME] = -1;
         dg[DG_EXPLODE_TICK] = 0;
@@ -186,10 +189,10 @@ void GameLoop::updatePlayerWaiting()
         return;
     }
     dg[DG_PLAYER_STATE] = PS_SHIP_LOST;
-    dg[DG_PLAYER_TIMER] = 54;
+    dg[DG_PLAYER_TIMER] = kShipLostFrames;
     if (dg[DG_LIVES] >= 1 && !isPlayerCaptured && !playersWillSwitch()) {
-        dg[DG_BANNER] = 15;
-        dg[DG_BANNER_TIMER] = 54;
+        dg[DG_BANNER] = BANNER_READY;
+        dg[DG_BANNER_TIMER] = kShipLostFrames;
     }
 }
 
@@ -210,9 +213,9 @@ void GameLoop::updateShipLost()
         saved[DG_LIVES] = dg[DG_LIVES];
     if (dg[DG_LIVES] < 0) {
         dg[DG_STATE] = GS_GAME_OVER_PAUSE;
-        dg[DG_STATE_TIMER] = 54;
-        dg[DG_BANNER_TIMER] = 54;
-        dg[DG_BANNER] = -8;
+        dg[DG_STATE_TIMER] = kGameOverPause;
+        dg[DG_BANNER_TIMER] = kGameOverPause;
+        dg[DG_BANNER] = BANNER_GAME_OVER;
         dg[DG_PLAYER_STATE] = PS_DOCKING;
         checkHighScore();
         dg[DG_LEVEL] = 0;
@@ -269,7 +272,7 @@ void GameLoop::releaseCapturedShip(int bossSlot)
     int* ship = objectAt(bossSlot + PARTNER_SLOT_FIRST);
     if (bossSlot < 0 || bossSlot > 3 || !ship)
         return;
-    playAudio(SND_SHIP_RELEASED, 1);
+    playAudio(SND_SHIP_RELEASED, kPlayOnce);
     ship[OBJ_KIND] = KIND_SHIP;
     ship[OBJ_STATE] = ST_RELEASED;
     ship[OBJ_FRAME] = firstFrameOfKind(KIND_SHIP);
@@ -294,12 +297,12 @@ bool GameLoop::updatePartner(int slot)
         int* dg = data_game;
         dg[DG_PARTNER_SLOT] = 0;
         dg[DG_PLAYER_WIDTH] = spriteHeight - 1;
-        playAudio(SND_PLAYER_DESTROYED, 1);
+        playAudio(SND_PLAYER_DESTROYED, kPlayOnce);
         ship[OBJ_STATE] = ST_EXPLODING;
-        ship[OBJ_FRAME] = 22;
+        ship[OBJ_FRAME] = SHIP_EXPLOSION_FIRST;
         ship[OBJ_X] -= spriteHeight / 2;
         ship[OBJ_Y] -= spriteHeight / 2;
-        ship[OBJ_PATH_POS] = kExplosionTicks; // the explosion's frame timer
+        ship[OBJ_PATH_POS] = SHIP_EXPLOSION_TICKS; // the explosion's frame timer
         return true;
     }
     default:
@@ -348,11 +351,11 @@ void GameLoop::updateDocking(int* ship)
         ship[OBJ_STATE] = ST_FORMATION;
         dg[DG_PLAYER_STATE] = PS_CONTROL;
         dg[DG_PLAYER_WIDTH] *= 2;
-        // No new attacks for 55 frames; a pause already running keeps the state it returns to.
+        // A pause already running keeps the state it returns to.
         if (dg[DG_STATE] != GS_PAUSE)
             dg[DG_NEXT_STATE] = dg[DG_STATE];
         dg[DG_STATE] = GS_PAUSE;
-        dg[DG_STATE_TIMER] = 54;
+        dg[DG_STATE_TIMER] = kDockedPause;
     } else {
         // The player had no ship: the freed one becomes it.
         dg[DG_PLAYER_STATE] = PS_RESET;

@@ -1,13 +1,14 @@
 // Drawing one game frame: the star field, bullets, shots, pop-ups, the ship, the beam and the enemies.
 #include "audio/SoundIds.h"
 #include "game/GameRecord.h"
+#include "game/ObjectStates.h"
 #include "graphics/Graphics.h"
 #include "shell/GameLoop.h"
 #include "sprites/Sprodel.h"
 
 namespace {
 enum { SPRITE_EFFECTS = 4, SPRITE_GAME = 6, SPRITE_PANELS = 16 };
-enum { FRAME_BULLET = 0, FRAME_FIRST_SHOT = 1, FRAME_BEAM = 44, STAR_COUNT = 128 };
+enum { FRAME_BULLET = 0, FRAME_FIRST_SHOT = 1, FRAME_BEAM_EFFECT = 44, STAR_COUNT = 128 };
 enum { OBJECT_IDS_PER_KIND = 25, OBJECT_FRAMES_PER_ID_KIND = 9 };
 // A star blinks on bit 3 of y + twinkle, so the twinkle repeats every 16 counts.
 enum { STAR_TWINKLE_STEP = 2, STAR_TWINKLE_PERIOD = 16, STAR_SCROLL_STEP = 2 };
@@ -36,7 +37,7 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
     if (data_game[DG_STATE] == GS_NOT_READY)
         return;
     if (m_iCurrentPhase == PHASE_GAME)
-        addTouchButton(0, topBarHeight(), W, H - bottomPanelHeight() - topBarHeight(), 0, -3);
+        addTouchButton(0, topBarHeight(), W, H - bottomPanelHeight() - topBarHeight(), 0, TOUCH_PLAYFIELD);
     g->setColor(0);
     g->translate(-g->getTranslateX(), -g->getTranslateY());
     g->setClip(0, 0, W, H);
@@ -46,14 +47,12 @@ void GameLoop::paintLevelAndObjects(Graphics* g)
         g->setClip(data_game[DG_VIEW_X], data_game[DG_VIEW_Y], W, H);
         g->translate(data_game[DG_VIEW_X], data_game[DG_VIEW_Y]);
     }
-    if (state == 0) {
-        drawOverlay(g, 4);
-        drawOverlay(g, 7);
-    }
+    if (state == GS_BOX)
+        drawOverlay(g, OVERLAY_PLAYFIELD);
     if (state == GS_RESULTS)
         paintResults(g);
     if (enemy) {
-        drawOverlay(g, 4);
+        drawOverlay(g, OVERLAY_PLAYFIELD);
         paintTouchScreen(g);
     }
 }
@@ -109,11 +108,11 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
     Sprodel* game = m_SpritesList[SPRITE_GAME];
 
     setPlayfieldClip(g);
-    drawOverlay(g, -1);
+    drawOverlay(g, OVERLAY_STARS);
     g->setClip(0, 0, W, H);
     g->setColor(0);
     g->fillRect(0, H - spriteHeight - FONT_MENU_HEIGHT, W, spriteHeight + FONT_MENU_HEIGHT);
-    if (data_game[DG_STATE] == 0)
+    if (data_game[DG_STATE] == GS_BOX)
         return;
 
     setPlayfieldClip(g);
@@ -142,18 +141,20 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
 
     if (data_game[DG_PLAYER_FRAME] != -1) {
         const int base = data_game[DG_PLAYER_BASE];
-        Sprodel* ship = (base == 4 || base == 5 || data_game[DG_PLAYER_STATE] != PS_EXPLODING) ? game : effects;
+        const bool fromGameSprite =
+            base == KIND_SHIP || base == KIND_CAPTURED || data_game[DG_PLAYER_STATE] != PS_EXPLODING;
+        Sprodel* ship = fromGameSprite ? game : effects;
         ship->paintFrame(g, data_game[DG_PLAYER_FRAME], data_game[DG_PLAYER_X], data_game[DG_PLAYER_Y], 0);
     }
 
     if (data_game[DG_BEAM_SLOT] >= 0) {
         const int* boss = object_game[data_game[DG_BEAM_SLOT]];
-        const int bw = effects->getFrameWidth(FRAME_BEAM);
+        const int bw = effects->getFrameWidth(FRAME_BEAM_EFFECT);
         const int x0 = boss[OBJ_X] + spriteHeight / 2 - bw / 2;
         const int y0 = boss[OBJ_Y] + spriteHeight - 1;
         // The beam grows by revealing more of the same picture.
         g->setClip(x0, y0, bw, data_game[DG_BEAM_HEIGHT]);
-        effects->paintFrame(g, FRAME_BEAM + data_game[DG_FRAME] % 3, x0, y0, 0);
+        effects->paintFrame(g, FRAME_BEAM_EFFECT + data_game[DG_FRAME] % 3, x0, y0, 0);
         setPlayfieldClip(g);
     }
 
@@ -162,7 +163,7 @@ void GameLoop::paintPlayfieldLayer(Graphics* g)
     for (int slot = OBJECT_SLOTS - 1; slot >= 0; --slot) {
         int* obj = object_game[slot];
         if (obj[OBJ_VISIBLE] > 0 && obj[OBJ_FRAME] >= 0) {
-            if (obj[OBJ_STATE] == -2)
+            if (obj[OBJ_STATE] == ST_EXPLODING)
                 effects->paintFrame(g, obj[OBJ_FRAME], obj[OBJ_X], obj[OBJ_Y], 0);
             else if (!hideEnemies)
                 game->paintFrame(g, obj[OBJ_FRAME], obj[OBJ_X], obj[OBJ_Y], 0);

@@ -19,12 +19,10 @@ constexpr int kChallengeEnemies = 40;
 constexpr int kPerfectBonus = 10000;
 constexpr int kFirstExtraShip = 20000;
 constexpr int kExtraShipEvery = 70000;
-// Explosion frames: enemies 26..30 (from 28 on drawn larger), ships 22..25 five frames each.
+// Explosion frames of the enemies: 26..30, from 28 on drawn larger.
 constexpr int kExplosionFirst = 26;
 constexpr int kExplosionLarge = 28;
 constexpr int kExplosionLast = 30;
-constexpr int kShipExplosionLast = 25;
-constexpr int kShipExplosionTicks = 4;
 
 // Pop-up frames of the game effects sprite.
 enum { POPUP_BOSS = 37, POPUP_1000 = 40, POPUP_1500 = 41, POPUP_2000 = 42, POPUP_3000 = 43 };
@@ -49,23 +47,23 @@ void GameLoop::playKillSound(int slot)
     if (!object_game || slot < 0 || slot >= OBJECT_SLOTS)
         return;
     switch (object_game[slot][OBJ_KIND]) {
-    case 0:
-    case 10: playAudio(SND_BOSS_HIT, kPlayOnce); break;
-    case 1:
+    case KIND_BOSS:
+    case KIND_MORPHED + 2: playAudio(SND_BOSS_HIT, kPlayOnce); break;
+    case KIND_BOSS_HIT:
         // A boss with its captured ship in flight frees it; the release has its own sound.
         if (releasesCapturedShip(slot))
             releaseCapturedShip(slot);
         else
             playAudio(SND_BOSS_DESTROYED, kPlayOnce);
         break;
-    case 2: playAudio(SND_KIND2_DESTROYED, kPlayOnce); break;
-    case 3:
-    case 6:
-    case 7:
-    case 9:
-    case 11: playAudio(SND_COMMON_DESTROYED, kPlayOnce); break;
-    case 5: playAudio(SND_CAPTURED_SHIP_DESTROYED, kPlayOnce); break;
-    case 8: playAudio(SND_BOSS_DESTROYED, kPlayOnce); break;
+    case KIND_COMMON2: playAudio(SND_KIND2_DESTROYED, kPlayOnce); break;
+    case KIND_COMMON3:
+    case KIND_CHALLENGER_A:
+    case KIND_CHALLENGER_B:
+    case KIND_MORPHED + 1:
+    case KIND_CHALLENGER_C: playAudio(SND_COMMON_DESTROYED, kPlayOnce); break;
+    case KIND_CAPTURED: playAudio(SND_CAPTURED_SHIP_DESTROYED, kPlayOnce); break;
+    case KIND_MORPHED: playAudio(SND_BOSS_DESTROYED, kPlayOnce); break;
     default: break; // ships make no sound of their own
     }
 }
@@ -139,8 +137,8 @@ void GameLoop::updateExplosion(int* row, int slot)
     if (!timerRunOut(row[OBJ_PATH_POS]))
         return;
     if (row[OBJ_KIND] == KIND_SHIP) {
-        row[OBJ_PATH_POS] = kShipExplosionTicks;
-        if (++row[OBJ_FRAME] > kShipExplosionLast) {
+        row[OBJ_PATH_POS] = SHIP_EXPLOSION_TICKS;
+        if (++row[OBJ_FRAME] > SHIP_EXPLOSION_LAST) {
             row[OBJ_STATE] = ST_INACTIVE;
             row[OBJ_FRAME] = -1;
         }
@@ -202,7 +200,7 @@ void GameLoop::updateChallengeResult()
         dg[DG_RESULT_STEP] = 0;
         dg[DG_STATE_TIMER] = kResultFrames;
         dg[DG_BANNER_TIMER] = kResultBanner;
-        dg[DG_BANNER] = GS_CHALLENGE_RESULT;
+        dg[DG_BANNER] = BANNER_CHALLENGE_RESULT;
         dg[DG_NEXT_STATE] = GS_NEXT_STAGE;
         // The result bonus waits in DG_GROUP_KILLS until its line is shown.
         dg[DG_GROUP_KILLS] = dg[DG_BONUS_HITS] * 100;

@@ -45,7 +45,7 @@ void GameLoop::updatePlayerShot(int first)
             x = dg[DG_PLAYER_X] + (spriteHeight - 4) / 2;
             y = dg[DG_PLAYER_Y] - spriteHeight / 2;
             direction = shotDirectionForSpin(dg[DG_PLAYER_SPIN]);
-            playAudio(SND_PLAYER_SHOT, 1);
+            playAudio(SND_PLAYER_SHOT, kPlayOnce);
         }
         return;
     }

@@ -19,6 +19,19 @@ const int kBadgeValues[] = {50, 30, 20, 10, 5, 1};
 const int kBadgeFrames[] = {36, 35, 34, 33, 32, 31};
 constexpr int kMaxBadgeStage = 250;
 
+// Pauses of the stage flow, in frames. The first stage of a game waits for the start music, or
+// less without sound, and then a little more before the stage starts.
+constexpr int kStartMusicPause = 73;
+constexpr int kStartMusicBanner = 116;
+constexpr int kSilentStartPause = 36;
+constexpr int kSilentStartBanner = 41;
+constexpr int kAfterStartMusicPause = 36;
+// After the last badge, with the stage banner shown as long; before a challenging stage's badges.
+constexpr int kAfterBadgesPause = 36;
+constexpr int kChallengeStartPause = 54;
+// The game over's results screen.
+constexpr int kResultsFrames = 145;
+
 // The greedy decomposition of a stage number into badges; writes their frames when given room.
 int badgeFrames(int level, short* frames)
 {
@@ -47,7 +60,7 @@ int GameLoop::stageRowOf(int level)
     return kRepeatFromRow + (level - 32) % 4;
 }
 
-int GameLoop::stageType() const { return (data_game[DG_LEVEL] + 4) % 4; }
+int GameLoop::stageType() const { return (data_game[DG_LEVEL] + STAGE_TYPES) % STAGE_TYPES; }
 
 int GameLoop::stageInfo(int column) const
 {
@@ -95,7 +108,7 @@ void GameLoop::updateGameState()
         }
         break;
     case GS_START_PAUSE:
-        dg[DG_STATE_TIMER] = 36;
+        dg[DG_STATE_TIMER] = kAfterStartMusicPause;
         dg[DG_STATE] = GS_PAUSE;
         dg[DG_NEXT_STATE] = GS_STAGE_START;
         dg[DG_SWAY] = 0;
@@ -174,17 +187,17 @@ bool GameLoop::setUpNextStage()
     for (int index : {DG_ENTRY_ROW, DG_ENTRY_COUNT, DG_ENTRY_TIMER, DG_SWAY_DIR, DG_BREATH, DG_FORM_TIMER, DG_SWAY,
                       DG_ATTACK_HOLD, DG_MORPH_STATE})
         dg[index] = 0;
-    dg[DG_FORM_MODE] = -2;
+    dg[DG_FORM_MODE] = FORM_SWAY;
 
     if (dg[DG_PLAYER_STATE] != PS_NOT_ON_SCREEN)
         return true;
     // The first stage of a game waits for the start music (a shorter pause when sound is off).
     const bool sound = isSoundActive();
-    dg[DG_BANNER] = -6;
+    dg[DG_BANNER] = BANNER_FIRST_STAGE;
     dg[DG_STATE] = GS_PAUSE;
-    dg[DG_STATE_TIMER] = sound ? 73 : 36;
+    dg[DG_STATE_TIMER] = sound ? kStartMusicPause : kSilentStartPause;
     dg[DG_NEXT_STATE] = sound ? GS_START_PAUSE : GS_STAGE_START;
-    dg[DG_BANNER_TIMER] = sound ? 116 : 41;
+    dg[DG_BANNER_TIMER] = sound ? kStartMusicBanner : kSilentStartBanner;
     return false;
 }
 
@@ -219,22 +232,27 @@ void GameLoop::updateStageStart()
     dg[DG_STAR_DIR] = 1;
     const int t = stageType();
     int setup = t;
-    if (t < 3) {
-        dg[DG_STAGE_KIND] = dg[DG_BANNER] = dg[DG_ENTRY_STATE] = dg[DG_ATTACK_TURN] = -2;
+    if (t != STAGE_TYPE_CHALLENGE) {
+        dg[DG_STAGE_KIND] = STAGE_KIND_NORMAL;
+        dg[DG_BANNER] = BANNER_STAGE_START;
+        dg[DG_ENTRY_STATE] = GS_ENTRY;
+        dg[DG_ATTACK_TURN] = ATTACK_TURN_FIRST;
         dg[DG_ENTRY_INTERVAL] = stageInfo(SI_FAST_ENTRY) ? 2 : 3;
         dg[DG_STATE_TIMER] = dg[DG_LEVEL] == 1 ? 0 : 2;
         dg[DG_STATE] = GS_BADGES;
         dg[DG_ICON_SHOWN] = -1;
         dg[DG_END_DELAY] = 2;
     } else {
-        playAudio(SND_CHALLENGE_START, 1);
-        dg[DG_STAGE_KIND] = dg[DG_BANNER] = dg[DG_ENTRY_STATE] = -3;
+        playAudio(SND_CHALLENGE_START, kPlayOnce);
+        dg[DG_STAGE_KIND] = STAGE_KIND_CHALLENGE;
+        dg[DG_BANNER] = BANNER_CHALLENGE_START;
+        dg[DG_ENTRY_STATE] = GS_CHALLENGE_ENTRY;
         dg[DG_BANNER_TIMER] = -1;
         setup = FIRST_CHALLENGE_SETUP + ((dg[DG_LEVEL] - 1) % 31) / 4;
         const int adjustRow = setup - FIRST_CHALLENGE_SETUP;
         const bool hasAdjust = chstage_adjust && adjustRow < chstage_adjust_len;
         dg[DG_ENTRY_INTERVAL] = (hasAdjust ? chstage_adjust[adjustRow][CA_INTERVAL] : 0) + 2;
-        dg[DG_STATE_TIMER] = 54;
+        dg[DG_STATE_TIMER] = kChallengeStartPause;
         dg[DG_NEXT_STATE] = GS_BADGES;
         dg[DG_STATE] = GS_PAUSE;
         dg[DG_BONUS_HITS] = 0;
@@ -258,7 +276,7 @@ void GameLoop::prepareStageSetup(int setup)
             work[i][j] = stage_setup[setup][i][j];
 
     int* dg = data_game;
-    const bool challenge = stageType() == 3;
+    const bool challenge = stageType() == STAGE_TYPE_CHALLENGE;
     const bool swapFirstRows = dg[DG_LEVEL] == 2 && rows >= 2;
     const int speed = stageInfo(SI_FAST_ENTRY) ? 11 : 8;
     for (int i = 0; i < rows; ++i) {
@@ -287,7 +305,7 @@ void GameLoop::prepareStageSetup(int setup)
                     work[i][SS_SLOTS + d] = slot;
                 } else {
                     // Sits out; its place in the launch order ends the row's launch.
-                    enemy[OBJ_KIND] = -1;
+                    enemy[OBJ_KIND] = KIND_NONE;
                 }
             }
             if (challenge)
@@ -319,12 +337,12 @@ void GameLoop::updateBadges()
     ++dg[DG_ICON_SHOWN];
     dg[DG_STATE_TIMER] = 2;
     if (dg[DG_LEVEL] != 1)
-        playAudio(SND_BADGE, 1);
+        playAudio(SND_BADGE, kPlayOnce);
     if (dg[DG_ICON_SHOWN] >= stage_icon_len) {
-        dg[DG_STATE_TIMER] = 36;
+        dg[DG_STATE_TIMER] = kAfterBadgesPause;
         dg[DG_NEXT_STATE] = GS_TO_ENTRY;
         dg[DG_STATE] = GS_PAUSE;
-        dg[DG_BANNER_TIMER] = 36;
+        dg[DG_BANNER_TIMER] = kAfterBadgesPause;
     }
 }
 
@@ -349,9 +367,9 @@ void GameLoop::updateGameOverPause()
     if (!timerRunOut(dg[DG_STATE_TIMER]))
         return;
     dg[DG_STATE] = GS_RESULTS;
-    dg[DG_BANNER] = 2;
-    dg[DG_BANNER_TIMER] = 145;
-    dg[DG_STATE_TIMER] = 145;
+    dg[DG_BANNER] = BANNER_RESULTS;
+    dg[DG_BANNER_TIMER] = kResultsFrames;
+    dg[DG_STATE_TIMER] = kResultsFrames;
     dg[DG_PARTNER_SLOT] = 0;
 }
 
@@ -365,7 +383,7 @@ void GameLoop::updateResults()
     if (gamePlayers < 2 || bothOut) {
         loadSplash();
         setCurrentPhase(PHASE_SPLASH);
-        playAudio(SND_GAME_OVER, 1);
+        playAudio(SND_GAME_OVER, kPlayOnce);
         dg[DG_BANNER_TIMER] = 0;
     } else {
         dg[DG_STATE] = GS_PAUSE;
@@ -409,5 +427,5 @@ void GameLoop::startNewGame()
     if (data_game_Player2)
         data_game_Player2[DG_LIVES] = 2;
     if (gameDifficulty != 3)
-        playAudio(SND_GAME_START, 1);
+        playAudio(SND_GAME_START, kPlayOnce);
 }

@@ -16,6 +16,12 @@ namespace {
 // The largest logical screen side the tables are scaled for (X11's window limit).
 constexpr int kMaxScreenSide = 32767;
 
+// The loading progress: the share shown when the element is read, the share decoding its tables
+// moves through, and the whole, shown once every table is in.
+constexpr int kLoadPercentTablesStart = 14;
+constexpr int kLoadPercentTablesSpan = 66;
+constexpr int kLoadPercentDone = 100;
+
 // A table of rows x columns values in one block, addressed by row pointers.
 template <typename T> T** newRowTable(int rows, int columns)
 {
@@ -182,7 +188,7 @@ bool GameLoop::initGame()
 
     initStars();
 
-    data_game[DG_LOAD_PERCENT] = 14;
+    data_game[DG_LOAD_PERCENT] = kLoadPercentTablesStart;
     m_pRM->resManagerInit("ns", 1, aryPACKAGE_RES);
     int length = 0;
     byte* element = m_pRM->resManagerRead(0, &length);
@@ -199,7 +205,7 @@ bool GameLoop::initGame()
         return false;
     }
 
-    data_game[DG_LOAD_PERCENT] = 100;
+    data_game[DG_LOAD_PERCENT] = kLoadPercentDone;
     data_game[DG_LEVEL] = difficulty == 3 ? 0 : gameSelectLevel;
     enemyBulletSpeed = difficulty == 0 ? 3 : 5;
     player2Started = false;
@@ -246,7 +252,7 @@ bool GameLoop::gameTablesDecode(const byte* data, uint32_t length)
             return false;
         }
         if (t >= 1)
-            data_game[DG_LOAD_PERCENT] = 14 + t * 66 / GT_COUNT;
+            data_game[DG_LOAD_PERCENT] = kLoadPercentTablesStart + t * kLoadPercentTablesSpan / GT_COUNT;
     }
     return true;
 }
@@ -330,41 +336,56 @@ bool GameLoop::gameStoreTable(int table, int rows, const int* v)
         chstage_adjust_len = chstage_adjust ? rows : 0;
         return chstage_adjust != nullptr;
     default:
-        break;
+        if (isStageSetupTable(table))
+            return gameStoreStageSetup(table, rows, v);
+        if (isPathTable(table))
+            return gameStorePathTable(table, rows, v);
+        qCDebug(lcVyrnox, "game data table %d: the game has no such table", table);
+        return false;
     }
-    if (table < GT_CHSTAGE_ADJUST) {
-        const int k = table - GT_STAGE_SETUP;
-        if (!setupValuesUsable(table, v))
-            return false;
-        int** setup = newRowTable<int>(rows, columns);
-        if (!setup)
-            return false;
-        stage_setup[k] = setup;
-        stage_setup_len[k][0] = rows;
-        stage_setup_len[k][1] = columns;
-        const bool challenge = k >= FIRST_CHALLENGE_SETUP;
-        int lowest = INT32_MIN;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c)
-                setup[r][c] = v[r * columns + c];
-            setup[r][SS_START_X] = setupScaleX(setup[r][SS_START_X], w);
-            setup[r][SS_START_Y] = setupScaleY(setup[r][SS_START_Y], h, challenge);
-            lowest = max(lowest, setup[r][SS_START_Y]);
-        }
-        // No start may lie below the row above the player's ship.
-        const int limit = data_game[DG_PLAYER_ROW_Y] - spriteHeight;
-        if (lowest > limit)
-            for (int r = 0; r < rows; ++r)
-                setup[r][SS_START_Y] -= lowest - limit;
-        if (k == STAGE_SETUPS - 1) {
-            stage_setup[STAGE_SETUP_WORK] = newRowTable<int>(rows, columns);
-            if (!stage_setup[STAGE_SETUP_WORK])
-                return false;
-            stage_setup_len[STAGE_SETUP_WORK][0] = rows;
-            stage_setup_len[STAGE_SETUP_WORK][1] = columns;
-        }
-        return true;
+}
+
+bool GameLoop::gameStoreStageSetup(int table, int rows, const int* v)
+{
+    const int w = m_nScreenWidth;
+    const int h = m_nScreenHeight;
+    const int columns = gameTableShape(table).columns;
+    const int k = table - GT_STAGE_SETUP;
+    if (!setupValuesUsable(table, v))
+        return false;
+    int** setup = newRowTable<int>(rows, columns);
+    if (!setup)
+        return false;
+    stage_setup[k] = setup;
+    stage_setup_len[k][0] = rows;
+    stage_setup_len[k][1] = columns;
+    const bool challenge = k >= FIRST_CHALLENGE_SETUP;
+    int lowest = INT32_MIN;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c)
+            setup[r][c] = v[r * columns + c];
+        setup[r][SS_START_X] = setupScaleX(setup[r][SS_START_X], w);
+        setup[r][SS_START_Y] = setupScaleY(setup[r][SS_START_Y], h, challenge);
+        lowest = max(lowest, setup[r][SS_START_Y]);
     }
+    // No start may lie below the row above the player's ship.
+    const int limit = data_game[DG_PLAYER_ROW_Y] - spriteHeight;
+    if (lowest > limit)
+        for (int r = 0; r < rows; ++r)
+            setup[r][SS_START_Y] -= lowest - limit;
+    if (k == STAGE_SETUPS - 1) {
+        stage_setup[STAGE_SETUP_WORK] = newRowTable<int>(rows, columns);
+        if (!stage_setup[STAGE_SETUP_WORK])
+            return false;
+        stage_setup_len[STAGE_SETUP_WORK][0] = rows;
+        stage_setup_len[STAGE_SETUP_WORK][1] = columns;
+    }
+    return true;
+}
+
+bool GameLoop::gameStorePathTable(int table, int rows, const int* v)
+{
+    const int columns = gameTableShape(table).columns;
     if (!columnInRange(table, v, rows, columns, PC_X, -MAX_DESIGN_COORD, MAX_DESIGN_COORD)
         || !columnInRange(table, v, rows, columns, PC_Y, -MAX_DESIGN_COORD, MAX_DESIGN_COORD)
         || !columnInRange(table, v, rows, columns, PC_DIR, 1, 24))

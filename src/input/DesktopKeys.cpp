@@ -72,8 +72,8 @@ bool GameLoop::inpOnTextPage() const
 // may come before the frame that fires, and must not leave the next press unarmed.
 void GameLoop::inpDesktopPress(int inGame, int elsewhere)
 {
-    if ((iAppFlags_ & 2) || m_iCurrentPhase == PHASE_SPLASH) {
-        iStylusState = 3;
+    if ((iAppFlags_ & APP_FLAG_PAUSED) || m_iCurrentPhase == PHASE_SPLASH) {
+        iStylusState = STYLUS_RELEASED;
         return;
     }
     if (inGame == HK_FIRE)

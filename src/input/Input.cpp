@@ -16,7 +16,7 @@ void GameLoop::inpInit()
 {
     m_iKeys = m_iKeysPressedOld = m_iKeysPressed = 0;
     iStylusX_ = iStylusY_ = 0;
-    iStylusState = 0;
+    iStylusState = STYLUS_NONE;
     bInpPointerDown = bInpTouchStale = bInpPressUnseen = bInpReleaseLatched = false;
 }
 
@@ -52,7 +52,7 @@ void GameLoop::pointerPressed(int x, int y)
     bInpPointerDown = bInpPressUnseen = true;
     // A new touch: what the screen was showing when an earlier one began no longer matters.
     bInpTouchStale = bInpReleaseLatched = false;
-    iStylusState = 1;
+    iStylusState = STYLUS_PRESSED;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
 }
@@ -62,7 +62,7 @@ void GameLoop::pointerDragged(int x, int y)
     // A finger kept down from the screen before, or already lifted, moves nothing.
     if (bInpTouchStale || bInpReleaseLatched)
         return;
-    iStylusState = 2;
+    iStylusState = STYLUS_DRAGGED;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
 }
@@ -84,7 +84,7 @@ void GameLoop::pointerReleased(int x, int y)
         iInpLatchedY_ = y >> 1;
         return;
     }
-    iStylusState = 3;
+    iStylusState = STYLUS_RELEASED;
     iStylusX_ = x >> 1;
     iStylusY_ = y >> 1;
 }
@@ -105,12 +105,12 @@ void GameLoop::inpLatchPresses()
 void GameLoop::inpUpdateAfterRun()
 {
     m_iKeysPressed = 0;
-    if (iStylusState == 3)
-        iStylusState = 0;
+    if (iStylusState == STYLUS_RELEASED)
+        iStylusState = STYLUS_NONE;
     bInpPressUnseen = false;
     if (bInpReleaseLatched) {
         bInpReleaseLatched = false;
-        iStylusState = 3;
+        iStylusState = STYLUS_RELEASED;
         iStylusX_ = iInpLatchedX_;
         iStylusY_ = iInpLatchedY_;
     }
@@ -122,7 +122,7 @@ void GameLoop::inpCleanInputsPool()
     inpPointerReset();
 }
 
-void GameLoop::inpPointerReset() { iStylusState = 0; }
+void GameLoop::inpPointerReset() { iStylusState = STYLUS_NONE; }
 
 ULONG64 GameLoop::inpGetActionValue(ULONG64 actionKey, ULONG64 actionKeyRotate) const
 {

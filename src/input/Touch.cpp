@@ -52,7 +52,7 @@ void GameLoop::touchScreenChanged()
     nCurrentBlink = -1;
     m_iKeys &= ~m_iTouchKeys;
     m_iTouchKeys = 0;
-    nLastEvent = 0;
+    nLastEvent = STYLUS_NONE;
     inpDropTouch();
 }
 
@@ -87,7 +87,7 @@ void GameLoop::setControlFlags(ULONG64 keyCode)
 void GameLoop::touchControlButton(ULONG64 keyCode)
 {
     swipeStart = false;
-    if (iStylusState == 3) {
+    if (iStylusState == STYLUS_RELEASED) {
         clearHeldControlFlags();
         clearHeldFlags();
         return;
@@ -133,9 +133,9 @@ void GameLoop::touchPlayfield(bool wasLeftScroll, bool wasRightScroll)
     clearHeldFlags();
     switch (touchMode) {
     case TOUCH_MODE_SWIPE:
-        if (iStylusState == 1) {
+        if (iStylusState == STYLUS_PRESSED) {
             startSwipe();
-        } else if (iStylusState == 2) {
+        } else if (iStylusState == STYLUS_DRAGGED) {
             if (!swipeStart)
                 startSwipe();
             else if (swipeMoved())
@@ -165,7 +165,7 @@ void GameLoop::touchPlayfield(bool wasLeftScroll, bool wasRightScroll)
         break;
     }
     default:
-        if (iStylusState == 3)
+        if (iStylusState == STYLUS_RELEASED)
             shootScroll = true;
         break;
     }
@@ -173,7 +173,7 @@ void GameLoop::touchPlayfield(bool wasLeftScroll, bool wasRightScroll)
 
 void GameLoop::touchTextDrag()
 {
-    if (iStylusState != 2) {
+    if (iStylusState != STYLUS_DRAGGED) {
         scrollHelp = false;
         return;
     }
@@ -205,7 +205,7 @@ void GameLoop::touchMenuButton(int button)
 {
     const ULONG64 keyCode = nTouchButtonK[button];
     const int pos = nTouchButtonOption[button];
-    const bool pressing = iStylusState == 1 || iStylusState == 2;
+    const bool pressing = iStylusState == STYLUS_PRESSED || iStylusState == STYLUS_DRAGGED;
     clearHeldControlFlags();
     clearHeldFlags();
     swipeStart = false;
@@ -226,7 +226,7 @@ void GameLoop::touchMenuButton(int button)
         if (pos == TOUCH_PLAIN && button != nLastButtonTouched) {
             nLastButtonTouched = button;
             inpCleanInputsPool();
-            nLastEvent = -1;
+            nLastEvent = kNoLastEvent;
         }
         if ((m_iKeys & keyCode) == 0) {
             if (pos == TOUCH_PLAIN && nLastEvent != iStylusState) {
@@ -274,8 +274,8 @@ void GameLoop::updateTouchButtons()
     else if (nCurrentBlink == 0)
         doButtonBlink(nLastButtonTouched);
 
-    if (iStylusState >= 1 && iStylusState <= 3) {
-        if (iStylusState == 3)
+    if (iStylusState != STYLUS_NONE) {
+        if (iStylusState == STYLUS_RELEASED)
             stylusReleasedGuard = true;
         bool specialHit = false;
         for (int i = 0; i < nTouchButtonCount; ++i) {

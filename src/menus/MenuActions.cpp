@@ -79,7 +79,7 @@ void GameLoop::menuDoAction(int action)
 // The browser hides the application: pausing is disarmed for the hand-over and armed again if it fails.
 void GameLoop::menuOpenStore()
 {
-    iAppFlags_ &= ~4;
+    iAppFlags_ &= ~APP_FLAG_PAUSE_ARMED;
     if (QDesktopServices::openUrl(QUrl(QString::fromLatin1(Platform::kStorePageUrl)))) {
         qCDebug(lcVyrnox, "browser launched");
         setCurrentPhase(PHASE_EXIT);
@@ -87,7 +87,7 @@ void GameLoop::menuOpenStore()
     }
     qCDebug(lcVyrnox, "browser failed to launch");
     menuSet(MENU_BROWSER_FAILED);
-    iAppFlags_ |= 4;
+    iAppFlags_ |= APP_FLAG_PAUSE_ARMED;
 }
 
 void GameLoop::loadSplash()

@@ -25,8 +25,7 @@ GameLoop* GETAPPINSTANCE() { return g_pGameLoop; }
 
 GameLoop::GameLoop(int w, int h)
 {
-    iAppFlags_ = 1;
-    iAppFlags_ |= 4;
+    iAppFlags_ = APP_FLAG_RUNNING | APP_FLAG_PAUSE_ARMED;
     m_nScreenWidth = w;
     m_nScreenHeight = h;
 }
@@ -38,11 +37,11 @@ bool GameLoop::initAppData()
     Graphics::createDisplayGraphics();
     m_pRM = new ResourceManager();
     inpInit();
-    iAppFlags_ = 1;
+    iAppFlags_ = APP_FLAG_RUNNING;
     savInitSaveModule();
     gameInit();
     setCurrentPhase(PHASE_INIT);
-    iAppFlags_ |= 4;
+    iAppFlags_ |= APP_FLAG_PAUSE_ARMED;
     return true;
 }
 
@@ -60,15 +59,15 @@ void GameLoop::run()
     if (lAppLastFrameTime_ == 0)
         lAppLastFrameTime_ = lAppNow_;
     const long lDelay = lAppNow_ - lAppLastFrameTime_;
-    if ((iAppFlags_ & 2) && iStylusState == 3)
+    if ((iAppFlags_ & APP_FLAG_PAUSED) && iStylusState == STYLUS_RELEASED)
         appResume();
     lAppLastFrameTime_ = lAppNow_;
     inpLatchPresses();
-    if (!(iAppFlags_ & 2))
+    if (!(iAppFlags_ & APP_FLAG_PAUSED))
         runGame(lDelay);
     inpUpdateAfterRun();
     Graphics* g = m_screenBuffer->getGraphics();
-    if (iAppFlags_ & 2)
+    if (iAppFlags_ & APP_FLAG_PAUSED)
         appPaintPause(g);
     else
         paintGame(g);
@@ -156,29 +155,28 @@ void GameLoop::flushToScreen(QPainter& p)
 
 void GameLoop::hideNotify()
 {
-    if (!(iAppFlags_ & 4) || !bFirstTxtPackLoaded_)
+    if (!(iAppFlags_ & APP_FLAG_PAUSE_ARMED) || !bFirstTxtPackLoaded_)
         return;
-    iAppFlags_ |= 2 | 4;
+    iAppFlags_ |= APP_FLAG_PAUSED | APP_FLAG_PAUSE_ARMED;
     pauseAudio();
     appPauseApplication();
 }
 
 void GameLoop::showNotify()
 {
-    if (iAppFlags_ & 4)
-        iAppFlags_ = 2;
+    if (iAppFlags_ & APP_FLAG_PAUSE_ARMED)
+        iAppFlags_ = APP_FLAG_PAUSED;
 }
 
 void GameLoop::appResume()
 {
-    if (!(iAppFlags_ & 2))
+    if (!(iAppFlags_ & APP_FLAG_PAUSED))
         return;
     // The releasing tap that resumes is consumed here and never reaches the phase.
     inpCleanInputsPool();
     resumeAudio();
     appResumeApplication();
-    iAppFlags_ = 1;
-    iAppFlags_ |= 4;
+    iAppFlags_ = APP_FLAG_RUNNING | APP_FLAG_PAUSE_ARMED;
 }
 
 void GameLoop::quitApp(boolean /*bExitToOEM*/) { QCoreApplication::exit(0); }

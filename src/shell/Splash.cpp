@@ -93,7 +93,7 @@ void GameLoop::updateGameSplash()
 {
     if (--iSplashTextTimer_ <= -kSplashBlinkFrames)
         iSplashTextTimer_ = kSplashBlinkFrames;
-    if (iStylusState == 3) {
+    if (iStylusState == STYLUS_RELEASED) {
         iSplashTextTimer_ = -1;
         menuSet(MENU_MAIN);
     }

@@ -96,7 +96,7 @@ void Widget::startUpdates()
     updatesActive = true;
     if (gamepads)
         gamepads->pollReleasesOnly([this](int button, bool pressed) { padButton(button, pressed); });
-    if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & 2)) {
+    if (g_pGameLoop && (g_pGameLoop->iAppFlags_ & GameLoop::APP_FLAG_PAUSED)) {
         if (recorder)
             recorder->shown();
         g_pGameLoop->showNotify();
@@ -112,7 +112,7 @@ void Widget::stopUpdates()
     }
     ticker.stop();
     updatesActive = false;
-    if (g_pGameLoop && !(g_pGameLoop->iAppFlags_ & 2)) {
+    if (g_pGameLoop && !(g_pGameLoop->iAppFlags_ & GameLoop::APP_FLAG_PAUSED)) {
         if (recorder)
             recorder->hidden();
         g_pGameLoop->hideNotify();
@@ -180,7 +180,7 @@ void Widget::mousePressEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Pre
 
 void Widget::mouseReleaseEvent(QMouseEvent* e) { forwardPointer(InputRecorder::Release, e->pos()); }
 
-// The design selects on touch: a pointer moving without a button held is no finger and selects nothing.
+// The game selects on touch: a pointer moving without a button held is no finger and selects nothing.
 void Widget::mouseMoveEvent(QMouseEvent* e)
 {
     if (e->buttons() != Qt::NoButton)
