@@ -1,6 +1,7 @@
 // The menus' numbers named once: menu ids and types, action codes, item texts the logic looks for, layout sizes.
 #pragma once
 #include "shell/Types.h"
+#include "text/TextIds.h"
 
 // Menus: rows of the menu tables.
 enum {
@@ -48,7 +49,7 @@ enum {
     ACT_PLAYERS_TOGGLE = 27,
     ACT_SOUND_ANSWER = 30,
     ACT_TOUCH_MODE_STEP = 40,
-    // Ours: the options menu's language item (the design stops at 40).
+    // The language item: the game's own addition to the options menu.
     ACT_LANGUAGE_STEP = 41
 };
 
@@ -71,15 +72,13 @@ constexpr int kMenuPopDefault = MENU_MAIN;
 constexpr int kMenuTextRowsMax = 104;
 
 // Item texts the navigation and the painter recognise an entry by.
-enum {
-    ITEM_TEXT_SOUND = 24,
-    ITEM_TEXT_LANGUAGE = 25,
-    ITEM_TEXT_PLAYERS = 78,
-    ITEM_TEXT_STAGE = 65,
-    ITEM_TEXT_DIFFICULTY = 86,
-    ITEM_TEXT_TOUCH_MODE = 97,
-    ITEM_TEXT_STORE = 101
-};
+constexpr TextId ITEM_TEXT_SOUND = TXT_SOUND;
+constexpr TextId ITEM_TEXT_LANGUAGE = TXT_LANGUAGE;
+constexpr TextId ITEM_TEXT_PLAYERS = TXT_PLAYER;
+constexpr TextId ITEM_TEXT_STAGE = TXT_STAGE_SELECT;
+constexpr TextId ITEM_TEXT_DIFFICULTY = TXT_DIFFICULTY;
+constexpr TextId ITEM_TEXT_TOUCH_MODE = TXT_CONTROLS;
+constexpr TextId ITEM_TEXT_STORE = TXT_MORE_GAMES;
 
 // Layout of the item list: every item takes a slot of 40 pixels.
 constexpr int kMenuSlotHeight = 40;
@@ -102,8 +101,8 @@ constexpr ULONG64 kActSoftKey1 = 0x1000;
 constexpr ULONG64 kActSoftKey2 = 0x2000;
 constexpr ULONG64 kActSelect = 0x5020;
 constexpr ULONG64 kActSoundOption = 0x800;
-// Ours: the desktop's way back (Escape, a controller's B), above the key table's 49 bits, so that
-// no handset key or touch button raises it.
+// The desktop's way back (Escape, a controller's B): the bit just above the key table's 49 bits, so
+// that no handset key or touch button raises it.
 constexpr ULONG64 kActWayBack = ULONG64(1) << 49;
 
 // Frames of the arrow sprite (sprite-list entry 14).
