@@ -105,6 +105,35 @@ constexpr ULONG64 kActSoundOption = 0x800;
 // that no handset key or touch button raises it.
 constexpr ULONG64 kActWayBack = ULONG64(1) << 49;
 
+// Frames of the menu icon sprite (sprite-list entry 2); the frames between them are empty.
+enum {
+    ICON_PLAYERS = 0,
+    ICON_START = 1,
+    ICON_STAGE = 2,
+    ICON_DIFFICULTY = 3,
+    ICON_STORE = 4,
+    ICON_LANGUAGE = 5,
+    ICON_PLAY = 9, // a new game, or back into the paused one
+    ICON_HIGH_SCORES = 11,
+    ICON_BOOK = 12, // the help topics' own icons, 12 to 15
+    ICON_ENEMIES = 13,
+    ICON_SCORING = 14,
+    ICON_CONTROLS = 15,
+    ICON_HELP = 16,
+    ICON_ABOUT = 17,
+    ICON_SOUND = 27,
+    ICON_YES = 32,
+    ICON_NO = 35,
+    ICON_BACK = 36,
+    ICON_TOUCH_CONTROLS = 37,
+    ICON_FRAME_COUNT = 38,
+    // Icons that serve a second item.
+    ICON_OPTIONS = ICON_SOUND,
+    ICON_EXIT = ICON_NO,
+    ICON_STORE_YES = ICON_DIFFICULTY,
+    ICON_STORE_NO = ICON_STORE
+};
+
 // Frames of the arrow sprite (sprite-list entry 14).
 enum { ARROW_LEFT = 0, ARROW_RIGHT = 1, ARROW_UP = 2, ARROW_DOWN = 3, ARROW_BACK = 4 };
 
