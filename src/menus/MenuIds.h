@@ -82,6 +82,11 @@ constexpr TextId ITEM_TEXT_STORE = TXT_MORE_GAMES;
 
 // Layout of the item list: every item takes a slot of 40 pixels.
 constexpr int kMenuSlotHeight = 40;
+// Besides its font's height, a select menu's title takes this much of the height between the top and
+// bottom furniture; the item column may fill the rest.
+constexpr int kMenuTitleRoom = 22;
+// Each scroll arrow takes its height and this much more from the item column.
+constexpr int kScrollArrowMargin = 2;
 
 // Hold-to-repeat of the starting-stage arrows: the first repeat after this long, then this often.
 constexpr long kStageRepeatFirstMs = 200;
@@ -90,6 +95,7 @@ constexpr long kStageRepeatNextMs = 100;
 // Difficulties: the challenging-stages mode hides the players and stage items.
 constexpr int kDifficultyCount = 4;
 constexpr int kDifficultyChallenge = 3;
+constexpr int kChallengeHiddenItems = 2; // the two items after the difficulty item
 constexpr int kTouchModeCount = 3;
 
 // Action masks the menus query (the same mask serves the normal and the rotated key layout).
