@@ -1,4 +1,4 @@
-// The menus' numbers named once: menu ids and types, action codes, item texts the logic looks for, layout sizes.
+// The menus' numbers named once: menu ids and types, actions, item texts the logic looks for, layout, icon frames.
 #pragma once
 #include "shell/Types.h"
 #include "text/TextIds.h"
