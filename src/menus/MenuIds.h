@@ -1,6 +1,7 @@
 // The menus' numbers named once: menu ids and types, actions, item texts the logic looks for, layout, icon frames.
 #pragma once
 #include "shell/Types.h"
+#include <array>
 #include "text/TextIds.h"
 
 // Menus: rows of the menu tables.

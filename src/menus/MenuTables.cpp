@@ -1,4 +1,4 @@
-// The menu tables: every menu's entries with their texts, actions and icons, and the run-time rows built from them.
+// The menu tables: every menu's entries with their texts, actions and icons, the three tables of rows made of them, and their run-time copies.
 #include "shell/GameLoop.h"
 #include <cstddef>
 #include <limits>
@@ -181,22 +181,35 @@ static_assert(everyEntry([](const MenuEntry& e) {
 static_assert(everyEntry([](const MenuEntry& e) { return e.icon >= kMenuNoIcon && e.icon < ICON_FRAME_COUNT; }),
               "every icon is a frame of the menu icon sprite");
 
-const MenuDefinition* definitionOf(int row) { return row >= 1 && row <= kMenuCount ? &kMenus[row - 1] : nullptr; }
-
-// A run-time table of one field of the entries: row r holds menu r's count, then that field of each of
-// its entries; rows without a menu hold the count 0.
-template <typename T, typename Field> T** newRows(Field field)
+constexpr const MenuDefinition* definitionOf(int row)
 {
-    T** rows = new T*[kMenuRows];
-    for (int r = 0; rows && r < kMenuRows; ++r) {
+    return row >= 1 && row <= kMenuCount ? &kMenus[row - 1] : nullptr;
+}
+
+// One field of the entries as a table of rows: row r holds menu r's count, then that field of each of
+// its entries; rows without a menu hold the count 0.
+template <typename T, typename Field> constexpr GameLoop::MenuRows<T> rowsOf(Field field)
+{
+    GameLoop::MenuRows<T> rows{};
+    for (int r = 0; r < kMenuRows; ++r) {
         const MenuDefinition* d = definitionOf(r);
         const int count = d ? d->count : 0;
-        rows[r] = new T[count + 1];
-        if (!rows[r])
-            continue;
         rows[r][0] = T(count);
         for (int i = 1; i <= count; ++i)
             rows[r][i] = T(field(d->entries[i - 1]));
+    }
+    return rows;
+}
+
+// The run-time copy of a table: row r gets its count + 1 entries.
+template <typename T> T** newRows(const GameLoop::MenuRows<T>& table)
+{
+    T** rows = new T*[kMenuRows];
+    for (int r = 0; rows && r < kMenuRows; ++r) {
+        const int count = int(table[r][0]);
+        rows[r] = new T[count + 1];
+        for (int i = 0; rows[r] && i <= count; ++i)
+            rows[r][i] = table[r][i];
     }
     return rows;
 }
@@ -226,14 +239,20 @@ template <typename T> void freeArray(T*& a)
 }
 }
 
+constexpr GameLoop::MenuRows<int> GameLoop::initialMenus_ = rowsOf<int>([](const MenuEntry& e) { return e.text; });
+constexpr GameLoop::MenuRows<signed char> GameLoop::initialMenuActions_ =
+    rowsOf<signed char>([](const MenuEntry& e) { return e.action; });
+constexpr GameLoop::MenuRows<signed char> GameLoop::initialMenuIcons_ =
+    rowsOf<signed char>([](const MenuEntry& e) { return e.icon; });
+
 void GameLoop::menuInit() { initMenuVars(); }
 
 void GameLoop::initMenuVars()
 {
     freeMenuVars();
-    menus_ = newRows<int>([](const MenuEntry& e) { return e.text; });
-    menuActions_ = newRows<signed char>([](const MenuEntry& e) { return e.action; });
-    menuIcons_ = newRows<signed char>([](const MenuEntry& e) { return e.icon; });
+    menus_ = newRows(initialMenus_);
+    menuActions_ = newRows(initialMenuActions_);
+    menuIcons_ = newRows(initialMenuIcons_);
     iPreviousMenuIndex_ = -1;
     iMenuIndex_ = -1;
     iMenuPos_ = -1;
