@@ -328,8 +328,9 @@ TEST_F(MenuFixture, OptionItemsStepWithLeftAndRightAndEveryChangeIsSaved)
     for (const Step& s : steps) {
         press(s.key);
         // The Italian items are the narrowest: the others reach the width cap, as English does.
-        if (s.language == LANGUAGE_ITALIAN)
+        if (s.language == LANGUAGE_ITALIAN) {
             EXPECT_NE(app->iMaxMenuWidth, englishWidth) << "the menu is measured again in the new language";
+        }
         EXPECT_EQ(app->iLanguageIndex_, s.position);
         EXPECT_EQ(app->byTxtLanguage_, s.language);
         std::unique_ptr<wchar_t[]> item(app->txtConvertTextToString(25));

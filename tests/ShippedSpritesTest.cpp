@@ -30,7 +30,10 @@ struct NamedFrames {
 
 const NamedFrames kNamedFrames[] = {
     {0, {0}},
-    {2, {0, 1, 2, 3, 4, 9, 11, 12, 13, 14, 15, 16, 17, 27, 32, 35, 36, 37}},
+    {GameLoop::kSpriteMenuIcons,
+     {ICON_PLAYERS, ICON_START, ICON_STAGE, ICON_DIFFICULTY, ICON_STORE, ICON_LANGUAGE, ICON_PLAY, ICON_HIGH_SCORES,
+      ICON_BOOK, ICON_ENEMIES, ICON_SCORING, ICON_CONTROLS, ICON_HELP, ICON_ABOUT, ICON_SOUND, ICON_YES, ICON_NO,
+      ICON_BACK, ICON_TOUCH_CONTROLS}},
     {4, join(range(0, 8), range(22, 47))},
     {6, range(0, 303)},
     {8, {0}},
@@ -99,6 +102,12 @@ TEST_F(ShippedSprites, EveryNamedFrameIsPainted)
         for (int frame : named.frames)
             EXPECT_GT(paintedPixels(s, frame), 0) << "sprite " << named.sprite << " frame " << frame;
     }
+}
+
+// The menu tables are checked against this count when the game is built.
+TEST_F(ShippedSprites, TheMenuIconSpriteHasTheFramesTheMenusCount)
+{
+    EXPECT_EQ(sprite(GameLoop::kSpriteMenuIcons)->m_nFrames, ICON_FRAME_COUNT);
 }
 
 TEST_F(ShippedSprites, FramesHaveTheSizesTheLayoutNeeds)

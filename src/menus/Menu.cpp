@@ -120,9 +120,11 @@ int GameLoop::menuScrollArrowHeight() const
 
 int GameLoop::menuAvailableHeight() const
 {
-    return m_nScreenHeight - menuTopFurnitureHeight() - FONT_MENU_HEIGHT - menuBottomFurnitureHeight() - 4 -
-           FONT_TITLE_HEIGHT - 18;
+    return m_nScreenHeight - menuTopFurnitureHeight() - FONT_MENU_HEIGHT - menuBottomFurnitureHeight() -
+           FONT_TITLE_HEIGHT - kMenuTitleRoom;
 }
+
+int GameLoop::menuScrollArrowsRoom() const { return 2 * (menuScrollArrowHeight() + kScrollArrowMargin); }
 
 void GameLoop::computeMenuSubitemsVisible()
 {
@@ -139,7 +141,7 @@ void GameLoop::computeMenuSubitemsVisible()
     if (iMenuItemsVisible_ <= available / kMenuSlotHeight)
         iMaxSubitemsOnScreen_ = available / kMenuSlotHeight;
     else
-        iMaxSubitemsOnScreen_ = (available - (2 * menuScrollArrowHeight() + 4)) / kMenuSlotHeight;
+        iMaxSubitemsOnScreen_ = (available - menuScrollArrowsRoom()) / kMenuSlotHeight;
     iMaxSubitemsOnScreen_ = max(iMaxSubitemsOnScreen_, 1);
     if (iMenuPos_ < iMenuFirstVisiblePos_)
         iMenuPos_ = iMenuFirstVisiblePos_;

@@ -1,6 +1,8 @@
-// The menus' numbers named once: menu ids and types, action codes, item texts the logic looks for, layout sizes.
+// The menus' numbers named once: menu ids and types, actions, item texts the logic looks for, layout, icon frames.
 #pragma once
 #include "shell/Types.h"
+#include <array>
+#include "text/TextIds.h"
 
 // Menus: rows of the menu tables.
 enum {
@@ -48,7 +50,7 @@ enum {
     ACT_PLAYERS_TOGGLE = 27,
     ACT_SOUND_ANSWER = 30,
     ACT_TOUCH_MODE_STEP = 40,
-    // Ours: the options menu's language item (the design stops at 40).
+    // The language item: the game's own addition to the options menu.
     ACT_LANGUAGE_STEP = 41
 };
 
@@ -71,18 +73,21 @@ constexpr int kMenuPopDefault = MENU_MAIN;
 constexpr int kMenuTextRowsMax = 104;
 
 // Item texts the navigation and the painter recognise an entry by.
-enum {
-    ITEM_TEXT_SOUND = 24,
-    ITEM_TEXT_LANGUAGE = 25,
-    ITEM_TEXT_PLAYERS = 78,
-    ITEM_TEXT_STAGE = 65,
-    ITEM_TEXT_DIFFICULTY = 86,
-    ITEM_TEXT_TOUCH_MODE = 97,
-    ITEM_TEXT_STORE = 101
-};
+constexpr TextId ITEM_TEXT_SOUND = TXT_SOUND;
+constexpr TextId ITEM_TEXT_LANGUAGE = TXT_LANGUAGE;
+constexpr TextId ITEM_TEXT_PLAYERS = TXT_PLAYER;
+constexpr TextId ITEM_TEXT_STAGE = TXT_STAGE_SELECT;
+constexpr TextId ITEM_TEXT_DIFFICULTY = TXT_DIFFICULTY;
+constexpr TextId ITEM_TEXT_TOUCH_MODE = TXT_CONTROLS;
+constexpr TextId ITEM_TEXT_STORE = TXT_MORE_GAMES;
 
 // Layout of the item list: every item takes a slot of 40 pixels.
 constexpr int kMenuSlotHeight = 40;
+// Besides its font's height, a select menu's title takes this much of the height between the top and
+// bottom furniture; the item column may fill the rest.
+constexpr int kMenuTitleRoom = 22;
+// Each scroll arrow takes its height and this much more from the item column.
+constexpr int kScrollArrowMargin = 2;
 
 // Hold-to-repeat of the starting-stage arrows: the first repeat after this long, then this often.
 constexpr long kStageRepeatFirstMs = 200;
@@ -91,6 +96,7 @@ constexpr long kStageRepeatNextMs = 100;
 // Difficulties: the challenging-stages mode hides the players and stage items.
 constexpr int kDifficultyCount = 4;
 constexpr int kDifficultyChallenge = 3;
+constexpr int kChallengeHiddenItems = 2; // the two items after the difficulty item
 constexpr int kTouchModeCount = 3;
 
 // Action masks the menus query (the same mask serves the normal and the rotated key layout).
@@ -102,9 +108,38 @@ constexpr ULONG64 kActSoftKey1 = 0x1000;
 constexpr ULONG64 kActSoftKey2 = 0x2000;
 constexpr ULONG64 kActSelect = 0x5020;
 constexpr ULONG64 kActSoundOption = 0x800;
-// Ours: the desktop's way back (Escape, a controller's B), above the key table's 49 bits, so that
-// no handset key or touch button raises it.
+// The desktop's way back (Escape, a controller's B): the bit just above the key table's 49 bits, so
+// that no handset key or touch button raises it.
 constexpr ULONG64 kActWayBack = ULONG64(1) << 49;
+
+// Frames of the menu icon sprite (sprite-list entry 2); the frames between them are empty.
+enum {
+    ICON_PLAYERS = 0,
+    ICON_START = 1,
+    ICON_STAGE = 2,
+    ICON_DIFFICULTY = 3,
+    ICON_STORE = 4,
+    ICON_LANGUAGE = 5,
+    ICON_PLAY = 9, // a new game, or back into the paused one
+    ICON_HIGH_SCORES = 11,
+    ICON_BOOK = 12, // the help topics' own icons, 12 to 15
+    ICON_ENEMIES = 13,
+    ICON_SCORING = 14,
+    ICON_CONTROLS = 15,
+    ICON_HELP = 16,
+    ICON_ABOUT = 17,
+    ICON_SOUND = 27,
+    ICON_YES = 32,
+    ICON_NO = 35,
+    ICON_BACK = 36,
+    ICON_TOUCH_CONTROLS = 37,
+    ICON_FRAME_COUNT = 38,
+    // Icons that serve a second item.
+    ICON_OPTIONS = ICON_SOUND,
+    ICON_EXIT = ICON_NO,
+    ICON_STORE_YES = ICON_DIFFICULTY,
+    ICON_STORE_NO = ICON_STORE
+};
 
 // Frames of the arrow sprite (sprite-list entry 14).
 enum { ARROW_LEFT = 0, ARROW_RIGHT = 1, ARROW_UP = 2, ARROW_DOWN = 3, ARROW_BACK = 4 };

@@ -28,6 +28,29 @@ constexpr int kScrollThumbHeight = 10;
 constexpr int kItemBubbleHeight = 30;
 constexpr int kTouchMargin = 3;
 constexpr int kArrowTouchSide = 40;
+// The item column ends with its last bubble: it leaves out the gap below it.
+constexpr int kSlotGap = kMenuSlotHeight - kItemBubbleHeight;
+// A bubble's rings reach this far outside it.
+constexpr int kBubbleRingsWidth = 3;
+
+// The menu frame reaches this far round what it holds; it is one pixel larger still, as a bubble's fill
+// covers one column and one row more than its width and height.
+constexpr int kFramePadding = 8;
+constexpr int kFrameGrowth = 2 * kFramePadding + 1;
+// A select menu's title row: the title font's height and this gap before the first slot. The top the
+// column would have if centred alone is the row's middle: the slots move down by half the row, the
+// frame up by half.
+constexpr int kTitleRowGap = 10;
+// The title bubble and its text box end this far below that middle.
+constexpr int kTitleBaseDrop = 4;
+// The answers of the quit-game question sit this much lower than those of the other questions.
+constexpr int kQuitGameAnswersDrop = 8;
+// A question ends kQuestionBaseDrop below the top of a block centred on the screen: the answers'
+// column, one text line and kQuestionCentringExtra more.
+constexpr int kQuestionCentringExtra = 9;
+constexpr int kQuestionBaseDrop = 1;
+// The question's bubble is this much larger than its text on every side.
+constexpr int kQuestionPadding = 8;
 }
 
 namespace {
@@ -82,41 +105,48 @@ GameLoop::MenuLayout GameLoop::menuLayout() const
     const int w = m_nScreenWidth, h = m_nScreenHeight;
     const int h1 = menuTopFurnitureHeight(), h2 = menuBottomFurnitureHeight();
     const int fm = FONT_MENU_HEIGHT, ft = FONT_TITLE_HEIGHT;
-    const int column = iMenuItemsDisplayed_ * kMenuSlotHeight - 10;
-    const int available = h - h1 - fm - h2 - ft - 22;
+    const int column = iMenuItemsDisplayed_ * kMenuSlotHeight - kSlotGap;
+    // The height between the furniture that the column leaves free, and the column's top when centred in it.
+    const int spare = h - h1 - fm - h2 - column;
+    const int centred = h1 + spare / 2;
+    const int available = menuAvailableHeight();
     l.scrolling = iMenuItemsVisible_ > available / kMenuSlotHeight;
     l.arrowHeight = menuScrollArrowHeight();
-    const int arrows = l.scrolling ? 2 * l.arrowHeight + 4 : 0;
-    const int arrowGap = l.scrolling ? l.arrowHeight + 2 : 0;
-    const int centred = h1 + (h - h1 - fm - h2 - column) / 2;
-    const int titleBase = (h1 + 4) + (h - h1 - fm - h2 - column) / 2;
-    l.frameX = (w - iMaxMenuWidth) / 2 - 8;
-    l.frameW = iMaxMenuWidth + 17;
+    const int arrows = l.scrolling ? menuScrollArrowsRoom() : 0;
+    const int arrowGap = l.scrolling ? l.arrowHeight + kScrollArrowMargin : 0;
+    const int titleBase = (h1 + kTitleBaseDrop) + spare / 2;
+    l.frameX = (w - iMaxMenuWidth) / 2 - kFramePadding;
+    l.frameW = iMaxMenuWidth + kFrameGrowth;
     if (menuType(iMenuIndex_) == MENU_TYPE_CONFIRM) {
-        l.slotsTop = centred + (iMenuIndex_ == MENU_QUIT_GAME_CONFIRM ? 8 : 0);
-        l.questionBase = (h - fm - column - 9) / 2 + 1;
+        l.slotsTop = centred + (iMenuIndex_ == MENU_QUIT_GAME_CONFIRM ? kQuitGameAnswersDrop : 0);
+        l.questionBase = (h - fm - column - kQuestionCentringExtra) / 2 + kQuestionBaseDrop;
         if (iMenuIndex_ == MENU_QUIT_CONFIRM) {
-            // The question must clear the planet at the top of the screen.
+            // A one-line question's bubble, its rings included, must clear the planet at the top of the screen.
             const Sprodel* top = menuSprite(kSpriteTitleTop);
-            const int clearance = (top ? top->getFrameHeight(0) : 0) + 3 - ((h - fm - column - 9) / 2 - fm - 15);
+            const int oneLineBubbleTop = l.questionBase - fm - 2 * kQuestionPadding;
+            const int clearance = (top ? top->getFrameHeight(0) : 0) + kBubbleRingsWidth - oneLineBubbleTop;
             if (clearance > 0) {
                 l.slotsTop += clearance;
                 l.questionBase += clearance;
             }
         }
-        l.frameY = l.slotsTop - 8;
-        l.frameH = column + 17;
+        l.frameY = l.slotsTop - kFramePadding;
+        l.frameH = column + kFrameGrowth;
         return l;
     }
-    l.slotsTop = centred + (ft + 10) / 2;
+    const int titleRow = ft + kTitleRowGap;
+    l.slotsTop = centred + titleRow / 2;
     // The title bubble, and the frame round it, reach up to hold the accents above the title's line.
-    l.titleTop = (h1 + 4) + (h - h1 - fm - h2 - column - arrows) / 2 - ft - kTitleAccentRoom;
+    l.titleTop = (h1 + kTitleBaseDrop) + (spare - arrows) / 2 - ft - kTitleAccentRoom;
     l.titleBoxHeight = titleBase - arrowGap;
-    l.frameY = centred - arrowGap - (ft + 10) / 2 - 8 - kTitleAccentRoom;
-    l.frameH = column + arrows + ft + 10 + 17 + kTitleAccentRoom;
+    l.frameY = centred - arrowGap - titleRow / 2 - kFramePadding - kTitleAccentRoom;
+    l.frameH = column + arrows + titleRow + kFrameGrowth + kTitleAccentRoom;
     if (iMenuIndex_ == MENU_NEW_GAME && gameDifficulty == kDifficultyChallenge) {
-        // With the players and stage items hidden the menu keeps its top where the full menu has it.
-        const int shift = available < 200 ? (((available - arrows) / kMenuSlotHeight) * kMenuSlotHeight - 120) / 2 : 40;
+        // With the players and stage items hidden the menu keeps its top where the full menu has it: it
+        // moves up by half the slots the full menu shows beyond the items left (every item when they fit).
+        const int items = menuItemCount();
+        const int fullMenuSlots = available < items * kMenuSlotHeight ? (available - arrows) / kMenuSlotHeight : items;
+        const int shift = (fullMenuSlots - (items - kChallengeHiddenItems)) * kMenuSlotHeight / 2;
         l.slotsTop -= shift;
         l.titleTop -= shift;
         l.titleBoxHeight -= shift;
@@ -205,9 +235,9 @@ void GameLoop::menuPaintTitleText(Graphics* g)
         const int textWidth = lines > 1 ? wrap : txtGetStringWidth(title);
         const int base = menuLayout_.questionBase;
         menuPaintBubble(g, kQuestionBubble.fill, kQuestionBubble.ring1, kQuestionBubble.ring2, kQuestionBubble.ring3,
-                        (w - textWidth) / 2 - 8, base - FONT_MENU_HEIGHT * lines - 16, textWidth + 16,
-                        FONT_MENU_HEIGHT * lines + 16);
-        txtDrawTextInBox(g, title, (w - wrap) / 2, 0, wrap, base - 8, 0, BOTTOM | HCENTER);
+                        (w - textWidth) / 2 - kQuestionPadding, base - FONT_MENU_HEIGHT * lines - 2 * kQuestionPadding,
+                        textWidth + 2 * kQuestionPadding, FONT_MENU_HEIGHT * lines + 2 * kQuestionPadding);
+        txtDrawTextInBox(g, title, (w - wrap) / 2, 0, wrap, base - kQuestionPadding, 0, BOTTOM | HCENTER);
         return;
     }
     fntFontSet(FNT_TITLE);

@@ -146,7 +146,7 @@ void GameLoop::menuStepDifficulty(int step)
 
 void GameLoop::menuHideChallengeItems(int pos)
 {
-    for (int i = pos + 1; i <= pos + 2 && i <= menuEntryCount() - 2; ++i) {
+    for (int i = pos + 1; i <= pos + kChallengeHiddenItems && i <= menuEntryCount() - 2; ++i) {
         if (gameDifficulty == kDifficultyChallenge)
             menu_[i] |= kMenuHidden;
         else

@@ -1,8 +1,8 @@
 // Text ids of the string packs (one name per text) and the special words the texts may hold.
 #pragma once
 
-// Texts of a string pack, by id.
-enum {
+// Texts of a string pack, by id: one type, so that every text id compares with every other.
+enum TextId : int {
     TXT_TAP_TO_START = 0,        // title-screen prompt
     TXT_PAUSED = 1,              // pause message
     TXT_GAME_NAME = 6,           // the game's name, also special word 0
