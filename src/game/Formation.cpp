@@ -159,7 +159,7 @@ void GameLoop::updateArrival(int slot, int* row)
     row[OBJ_FRAME] = firstFrameOfKind(row[OBJ_KIND]) + data_game[DG_FORM_ANIM];
     row[OBJ_STATE] = ST_FORMATION;
     // The speed of this enemy's later attacks.
-    const bool easy = gameDifficulty <= 1;
+    const bool easy = gameDifficulty <= DIFFICULTY_NORMAL;
     if (stageInfo(SI_FAST_RETURN))
         row[OBJ_SPEED] = easy ? 4 : 6;
     else

@@ -204,7 +204,7 @@ void GameLoop::paintScorePanel(Graphics* g, int clipHeightOnEntry)
     const int playerState = dg[DG_PLAYER_STATE];
     const bool switching = playerState == PS_SWITCH || playerState == PS_RETURN || playerState == PS_LEAVE;
     const bool shipFree = dg[DG_PARTNER_SLOT] >= 0 || clipHeightOnEntry == 350;
-    if (shipFree && gameDifficulty != 3 && !switching) {
+    if (shipFree && gameDifficulty != DIFFICULTY_CHALLENGE && !switching) {
         drawHudText(g, TXT_HIGH_SCORE, W / 2, T, INK_RED, HCENTER);
         drawHudNumber(g, L"%d", dg[DG_SCORE] > dg[DG_HIGH_SCORE] ? dg[DG_SCORE] : dg[DG_HIGH_SCORE], W / 2, T + F,
                       INK_WHITE, HCENTER);
@@ -228,7 +228,7 @@ void GameLoop::paintScorePanel(Graphics* g, int clipHeightOnEntry)
         x += effects->getFrameWidth(frame) + 1;
     }
 
-    if (gameDifficulty == 3)
+    if (gameDifficulty == DIFFICULTY_CHALLENGE)
         return;
     const int ships = dg[DG_LIVES] < kMaxShipsShown ? dg[DG_LIVES] : kMaxShipsShown;
     for (int j = 0; j < ships; ++j)

@@ -234,7 +234,7 @@ void GameLoop::checkExtraShip()
         return;
     dg[DG_SCORE_BEFORE] = score;
     ++dg[DG_LIVES];
-    if (gameDifficulty != 3)
+    if (gameDifficulty != DIFFICULTY_CHALLENGE)
         playAudio(SND_EXTRA_SHIP, kPlayOnce);
 }
 
@@ -245,9 +245,9 @@ void GameLoop::checkHighScore()
         return;
     dg[DG_HIGH_SCORE] = dg[DG_SCORE];
     switch (gameDifficulty) {
-    case 0: gameHighscoreEasy = dg[DG_SCORE]; break;
-    case 1: gameHighscoreNormal = dg[DG_SCORE]; break;
-    case 2: gameHighscoreOriginal = dg[DG_SCORE]; break;
+    case DIFFICULTY_EASY: gameHighscoreEasy = dg[DG_SCORE]; break;
+    case DIFFICULTY_NORMAL: gameHighscoreNormal = dg[DG_SCORE]; break;
+    case DIFFICULTY_ORIGINAL: gameHighscoreOriginal = dg[DG_SCORE]; break;
     default: break; // the challenging-stages mode keeps no high score
     }
     saveSettings();

@@ -48,7 +48,7 @@ int badgeFrames(int level, short* frames)
 
 int GameLoop::nextLevel(int level, int difficulty)
 {
-    if (difficulty == 3)
+    if (difficulty == DIFFICULTY_CHALLENGE)
         return (level == 0 || level == kLastOwnStage) ? 3 : level + 4;
     return level + 1;
 }
@@ -164,7 +164,7 @@ bool GameLoop::setUpNextStage()
         return false;
     }
     dg[DG_LEVEL] = nextLevel(dg[DG_LEVEL], gameDifficulty);
-    if (gameDifficulty != 3 && dg[DG_LEVEL] - 1 > gameMaxLevel) {
+    if (gameDifficulty != DIFFICULTY_CHALLENGE && dg[DG_LEVEL] - 1 > gameMaxLevel) {
         gameMaxLevel = dg[DG_LEVEL] - 1;
         saveSettings();
     }
@@ -426,6 +426,6 @@ void GameLoop::startNewGame()
     // Player 2 counts as in the game until it has played.
     if (data_game_Player2)
         data_game_Player2[DG_LIVES] = 2;
-    if (gameDifficulty != 3)
+    if (gameDifficulty != DIFFICULTY_CHALLENGE)
         playAudio(SND_GAME_START, kPlayOnce);
 }

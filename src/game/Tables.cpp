@@ -161,8 +161,8 @@ bool GameLoop::initGame()
         return false;
     }
     const int difficulty = gameDifficulty;
-    const int highscores[3] = {gameHighscoreEasy, gameHighscoreNormal, gameHighscoreOriginal};
-    if (difficulty >= 0 && difficulty <= 2) {
+    const int highscores[DIFFICULTY_CHALLENGE] = {gameHighscoreEasy, gameHighscoreNormal, gameHighscoreOriginal};
+    if (difficulty >= DIFFICULTY_EASY && difficulty < DIFFICULTY_CHALLENGE) {
         gameHighscorePlayer1 = highscores[difficulty];
         gameHighscorePlayer2 = highscores[difficulty];
     }
@@ -183,7 +183,7 @@ bool GameLoop::initGame()
     delete[] stage_icon;
     stage_icon = nullptr;
     stage_icon_len = 0;
-    if (difficulty >= 0 && difficulty <= 2)
+    if (difficulty >= DIFFICULTY_EASY && difficulty < DIFFICULTY_CHALLENGE)
         data_game[DG_HIGH_SCORE] = highscores[difficulty];
 
     initStars();
@@ -206,8 +206,8 @@ bool GameLoop::initGame()
     }
 
     data_game[DG_LOAD_PERCENT] = kLoadPercentDone;
-    data_game[DG_LEVEL] = difficulty == 3 ? 0 : gameSelectLevel;
-    enemyBulletSpeed = difficulty == 0 ? 3 : 5;
+    data_game[DG_LEVEL] = difficulty == DIFFICULTY_CHALLENGE ? 0 : gameSelectLevel;
+    enemyBulletSpeed = difficulty == DIFFICULTY_EASY ? 3 : 5;
     player2Started = false;
     return true;
 }

@@ -90,7 +90,7 @@ void GameLoop::switchPlayers()
     if (currentPlayer == 1 && !player2Started) {
         // Player 2's first turn: a fresh game at the stage player 1 started from.
         currentPlayer = 2;
-        dg[DG_LEVEL] = gameDifficulty == 3 ? 0 : gameSelectLevel;
+        dg[DG_LEVEL] = gameDifficulty == DIFFICULTY_CHALLENGE ? 0 : gameSelectLevel;
         startNewGame();
         player2Started = true;
         ignorePaint = true;
@@ -111,7 +111,7 @@ void GameLoop::switchPlayers()
         // (3, 7, ..., 31, and 0 before 3).
         if (dg[DG_STATE] == GS_STAGE_START) {
             dg[DG_STATE] = GS_NEXT_STAGE;
-            if (gameDifficulty != 3)
+            if (gameDifficulty != DIFFICULTY_CHALLENGE)
                 --dg[DG_LEVEL];
             else
                 dg[DG_LEVEL] = dg[DG_LEVEL] == 3 ? 0 : dg[DG_LEVEL] - 4;

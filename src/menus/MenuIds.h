@@ -93,10 +93,8 @@ constexpr int kScrollArrowMargin = 2;
 constexpr long kStageRepeatFirstMs = 200;
 constexpr long kStageRepeatNextMs = 100;
 
-// Difficulties: the challenging-stages mode hides the players and stage items.
-constexpr int kDifficultyCount = 4;
-constexpr int kDifficultyChallenge = 3;
-constexpr int kChallengeHiddenItems = 2; // the two items after the difficulty item
+// The challenging-stages difficulty hides the two items after the difficulty item: players and stage.
+constexpr int kChallengeHiddenItems = 2;
 constexpr int kTouchModeCount = 3;
 
 // Action masks the menus query (the same mask serves the normal and the rotated key layout).

@@ -141,7 +141,7 @@ GameLoop::MenuLayout GameLoop::menuLayout() const
     l.titleBoxHeight = titleBase - arrowGap;
     l.frameY = centred - arrowGap - titleRow / 2 - kFramePadding - kTitleAccentRoom;
     l.frameH = column + arrows + titleRow + kFrameGrowth + kTitleAccentRoom;
-    if (iMenuIndex_ == MENU_NEW_GAME && gameDifficulty == kDifficultyChallenge) {
+    if (iMenuIndex_ == MENU_NEW_GAME && gameDifficulty == DIFFICULTY_CHALLENGE) {
         // With the players and stage items hidden the menu keeps its top where the full menu has it: it
         // moves up by half the slots the full menu shows beyond the items left (every item when they fit).
         const int items = menuItemCount();

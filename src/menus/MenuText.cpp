@@ -80,7 +80,7 @@ int GameLoop::menuHighScore(int pos) const
 {
     const int scores[] = {gameHighscoreEasy, gameHighscoreNormal, gameHighscoreOriginal};
     const int difficulty = pos - kMenuFirstItem;
-    return difficulty >= 0 && difficulty < 3 ? scores[difficulty] : 0;
+    return difficulty >= DIFFICULTY_EASY && difficulty < DIFFICULTY_CHALLENGE ? scores[difficulty] : 0;
 }
 
 int GameLoop::menuEntryWidth(int pos)

@@ -140,14 +140,14 @@ void GameLoop::menuStepStage(int step)
 
 void GameLoop::menuStepDifficulty(int step)
 {
-    gameDifficulty = (gameDifficulty + step + kDifficultyCount) % kDifficultyCount;
+    gameDifficulty = (gameDifficulty + step + DIFFICULTY_COUNT) % DIFFICULTY_COUNT;
     menuHideChallengeItems(iMenuPos_);
 }
 
 void GameLoop::menuHideChallengeItems(int pos)
 {
     for (int i = pos + 1; i <= pos + kChallengeHiddenItems && i <= menuEntryCount() - 2; ++i) {
-        if (gameDifficulty == kDifficultyChallenge)
+        if (gameDifficulty == DIFFICULTY_CHALLENGE)
             menu_[i] |= kMenuHidden;
         else
             menu_[i] &= ~kMenuHidden;
