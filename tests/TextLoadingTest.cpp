@@ -1,5 +1,6 @@
 // Fonts and texts through the packages: the loading steps, language changes, the pause message, empty and damaged packages.
 #include "AppFixture.h"
+#include "DrawnBox.h"
 #include "SoundFixture.h"
 #include "TextFixtures.h"
 #include "assetc/Pack.h"
@@ -140,21 +141,13 @@ TEST_F(TextLoading, ThePauseScreenShowsTextOneInTheMiddle)
     frame();
     std::unique_ptr<FNT_STRING_FORMAT> message(app->txtGetString(TXT_PAUSED));
     const int width = app->fntGetStringWidth(message.get());
-    int left = -1, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < screen()->height(); ++y)
-        for (int x = 0; x < screen()->width(); ++x)
-            if ((screen()->pixel(x, y) & 0xFFFFFFu) != 0) {
-                left = left < 0 ? x : std::min(left, x);
-                right = std::max(right, x);
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
+    const QRect drawn = drawnBox(*screen());
     // Box (5, 0, 230, 380), both centred: the line is 9 high, its letters 7 from its top.
     const int lineWidth = width + 1;
-    EXPECT_EQ(left, 5 + 115 - lineWidth / 2);
-    EXPECT_EQ(right, left + width - 1);
-    EXPECT_EQ(top, (380 - 9) / 2);
-    EXPECT_EQ(bottom, top + 6);
+    EXPECT_EQ(drawn.left(), 5 + 115 - lineWidth / 2);
+    EXPECT_EQ(drawn.width(), width);
+    EXPECT_EQ(drawn.top(), (380 - 9) / 2);
+    EXPECT_EQ(drawn.height(), 7);
 }
 
 TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
