@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMap>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 

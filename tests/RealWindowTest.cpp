@@ -3,6 +3,7 @@
 #include "SimProcess.h"
 #include "menus/MenuIds.h"
 #include "shell/GameLoop.h"
+#include <QElapsedTimer>
 #include <QFile>
 #include <memory>
 

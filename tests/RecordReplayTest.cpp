@@ -5,8 +5,6 @@
 #include "shell/GameLoop.h"
 #include <QImage>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
