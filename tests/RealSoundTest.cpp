@@ -181,11 +181,17 @@ TEST_P(RealSoundTest, AVoiceThatCannotPlayStaysQuietAndSaysSoAtMostOnce)
     voice = app->m_pSoundBackend->createVoice(path);
     ASSERT_TRUE(voice);
     DebugLines lines("cannot play");
-    for (int i = 0; i < 10; ++i) {
+    // The framework finds the file bad in its own time: the requests go on until ten have followed
+    // the first line, or fifty without one.
+    constexpr int kAfterTheLine = 10, kWithoutALine = 50;
+    int lineAt = -1;
+    for (int i = 0; lineAt < 0 ? i < kWithoutALine : i < lineAt + kAfterTheLine; ++i) {
         app->playAudio(SND_BEAM, 1);
         runUntil([] { return false; }, 100);
         EXPECT_EQ(voice->currentTime(), 0) << "request " << i;
         EXPECT_FALSE(busy()) << "request " << i;
+        if (lineAt < 0 && lines.count() > 0)
+            lineAt = i;
     }
     EXPECT_EQ(lines.count(), GetParam().reportsFailures ? 1 : 0) << qPrintable(lines.all());
 }
