@@ -2,11 +2,11 @@
 #include "DesktopProcesses.h"
 #include "SimProcess.h"
 #include "VirtualDisplay.h"
+#include "WindowDriver.h"
 #include "menus/MenuIds.h"
 #include "shell/Platform.h"
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -401,24 +401,22 @@ TEST(DisplayWatchRealWindowTest, AStoppedSessionBusHoldsUpNeitherTheWindowNorThe
     ASSERT_TRUE(bus.suspend());
 
     QTemporaryDir home;
-    const QString recording = home.filePath("recording.txt"), trace = home.filePath("trace.tsv");
+    WindowDriver drive(x, home.filePath("recording.txt"), home.filePath("trace.tsv"));
     QProcess game;
     game.setProcessEnvironment(gameProcessEnvironment(x.environment(), "xcb", home.path(), kNoBus, bus.address));
-    game.start(VYRNOX_GAME, {"--record", recording, "--record-trace", trace});
+    game.start(VYRNOX_GAME, drive.gameArguments());
     ASSERT_TRUE(game.waitForStarted(10000));
-    const auto menuShown = [&] { return readLines(trace).value(readLines(trace).size() - 1).section('\t', 9, 9); };
-    EXPECT_TRUE(waitUntil([&] { return menuShown() == QString::number(MENU_SOUND_QUESTION); }))
-        << "the first menu never came";
+    EXPECT_TRUE(drive.waitFor("bus-1-first-menu", menuShown(MENU_SOUND_QUESTION))) << "the first menu never came";
 
     // The screen saver was active all along: once the bus answers, its answer pauses the game,
     // and its end lets the game go on.
     ASSERT_TRUE(bus.resume());
-    const auto recorded = [&](const char* what) {
-        return readLines(recording).filter(QRegularExpression(QString("^\\d+ %1$").arg(what))).size();
+    const auto recordedOnce = [&](const char* what) {
+        return traceShows([&drive, what](const TraceRow&) { return drive.recorded(what) == 1; });
     };
-    EXPECT_TRUE(waitUntil([&] { return recorded("hide") == 1; })) << "the screen saver's answer never paused the game";
+    EXPECT_TRUE(drive.waitFor("bus-2-paused", recordedOnce("hide"))) << "the screen saver's answer never paused the game";
     ASSERT_TRUE(saver.send(kScreenSaver.on));
-    EXPECT_TRUE(waitUntil([&] { return recorded("show") == 1; })) << "the screen saver's end never resumed the game";
+    EXPECT_TRUE(drive.waitFor("bus-3-resumed", recordedOnce("show"))) << "the screen saver's end never resumed the game";
     stopProcess(game);
 }
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QMap>
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -39,8 +41,6 @@ const Step kWalk[] = {
     {450, Qt::Key_Return, "quit"},       // YES
 };
 constexpr int kWalkFrames = 460;
-// A tap or press the window has not answered after this long is made again.
-constexpr int kRetryMs = 2000;
 // A screen is pictured this many frames after it first shows, once it has settled.
 constexpr int kSettleFrames = 3;
 // The trace's columns: the phase, and the menu shown with its selected position.
@@ -342,77 +342,64 @@ protected:
         return sprites.bullet.find(s, QRect(0, top, s.width(), sprites.shipTop - top)).x() >= 0;
     }
 
-    void clickArea(const Area& a) { click(kHandsetPicture, a.centre().x(), a.centre().y()); }
-    void press(const Area& a, const char* upOrDown)
+    static QPoint windowCentre(const Area& a) { return windowPoint(kHandsetPicture, a.centre().x(), a.centre().y()); }
+    WindowAction tapArea(const QString& name, const Area& a) const { return drive.clickAt(name, windowCentre(a)); }
+    // A tap on the title, off every item of the next screen: the point, or none when an item lies there.
+    static QPoint offTheItems(const Screen& next)
     {
-        const QPoint at = windowPoint(kHandsetPicture, a.centre().x(), a.centre().y());
-        xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), upOrDown, "1"});
-    }
-    // Clicks a point off every item of the next screen until the title gives way to it.
-    bool tapTitle(const Screen& next, const QString& keepAs)
-    {
-        QPoint off(kLogicalW / 2, 2);
+        const QPoint off(kLogicalW / 2, 2);
         for (const Area& a : next.areas)
             if (a.rect.contains(off))
-                return false;
-        QElapsedTimer sinceClick;
-        return waitForShot(
-            [&](const QImage& s) {
-                if (showsMenu(s, next))
-                    return true;
-                if (showsTitle(s) && (!sinceClick.isValid() || sinceClick.elapsed() > kRetryMs)) {
-                    click(kHandsetPicture, off.x(), off.y());
-                    sinceClick.start();
-                }
-                return false;
-            },
-            keepAs);
+                return QPoint(-1, -1);
+        return windowPoint(kHandsetPicture, off.x(), off.y());
     }
-    // Holds a key or a button until the ship has moved the way asked from where it was.
-    bool moveShip(const QImage& from, int direction, const std::function<void(bool)>& hold, const QString& keepAs)
+    // A key or a button held down or let go.
+    using Hold = std::function<WindowAction(const QString& name, bool down)>;
+    // Holds a key or a button until the ship has moved the way asked from where it was, then lets go.
+    ::testing::AssertionResult moveShip(int direction, const Hold& hold, const QString& name)
     {
-        const int start = shipX(from);
+        const int start = shipX(shot());
         if (start < 0)
-            return false;
-        hold(true);
-        const bool moved = waitForShot(
-            [&](const QImage& s) {
-                const int x = shipX(s);
-                return x >= 0 && (x - start) * direction >= 4;
-            },
-            keepAs);
-        hold(false);
-        return moved;
+            return ::testing::AssertionFailure() << name.toStdString() << ": no ship in view";
+        return drive.walk({
+            {hold(name, true), pictureShows([this, start, direction](const QImage& s) {
+                 const int x = shipX(s);
+                 return x >= 0 && (x - start) * direction >= 4;
+             })},
+            {hold(name + "-let-go", false), {}},
+        });
     }
-    // Holds a fire key or button until a shot shows above the ship, lifting and pressing again now
-    // and then: a held fire control fires once per press.
-    bool fire(const std::function<void(bool)>& hold, const QString& keepAs)
+    // Holds a fire key or button until a shot shows above the ship, then lets go; each retry lifts
+    // it and presses again, as a held fire control fires once per press.
+    ::testing::AssertionResult fire(const Hold& hold, const QString& name)
     {
-        hold(true);
-        QElapsedTimer sincePress;
-        sincePress.start();
-        const bool fired = waitForShot(
-            [&](const QImage& s) {
-                if (bulletShows(s))
-                    return true;
-                if (sincePress.elapsed() > kRetryMs) {
-                    hold(false);
-                    hold(true);
-                    sincePress.start();
-                }
-                return false;
-            },
-            keepAs);
-        hold(false);
-        return fired;
+        const WindowAction down = hold(name, true), up = hold(name, false);
+        auto held = std::make_shared<bool>(false);
+        const WindowAction press{name, [down, up, held] {
+                                     if (*held)
+                                         up.send();
+                                     down.send();
+                                     *held = true;
+                                 },
+                                 down.handedAs};
+        return drive.walk({
+            {press, pictureShows([this](const QImage& s) { return bulletShows(s); })},
+            {hold(name + "-let-go", false), {}},
+        });
     }
-    bool waitForGame(const QString& keepAs)
+    static Effect gameShown()
     {
-        return waitForShot([&](const QImage& s) { return showsGame(s, walk->screen("game")); }, keepAs);
+        return {[](const TraceRow& t) { return t.phase == PHASE_GAME; },
+                [](const QImage& s) { return showsGame(s, walk->screen("game")); }};
     }
-    bool waitForMenu(const char* name, const QString& keepAs)
+    static Effect menuOf(int menu, const char* screen)
     {
-        return waitForShot([&](const QImage& s) { return showsMenu(s, walk->screen(name)); }, keepAs);
+        return {[menu](const TraceRow& t) { return t.phase == PHASE_MENU && t.menu == menu; },
+                [screen](const QImage& s) { return showsMenu(s, walk->screen(screen)); }};
+    }
+    static Effect left(int menu)
+    {
+        return traceShows([menu](const TraceRow& t) { return t.phase != PHASE_MENU || t.menu != menu; });
     }
 
     static RunnerWalk* walk;
@@ -449,15 +436,17 @@ TEST_F(PlayThroughTest, ANewPlayerPlaysAGameAndQuits)
                  || menuButton.rect.isEmpty() || playfield.rect.isEmpty())
         << "the runner's game registered no control buttons";
 
-    ASSERT_TRUE(waitForMenu("sound", "play-01-sound")) << "the sound question never showed";
-    clickArea(walk->screen("sound").chosen);
-    ASSERT_TRUE(waitForShot(showsTitle, "play-02-title")) << "the title never showed after the logo";
-    ASSERT_TRUE(tapTitle(walk->screen("main"), "play-03-main-menu")) << "the title did not open the main menu";
+    const QPoint titleTap = offTheItems(walk->screen("main")), titleTapAgain = offTheItems(walk->screen("main-again"));
+    ASSERT_TRUE(titleTap.x() >= 0 && titleTapAgain.x() >= 0) << "the tap on the title would land on an item";
+    ASSERT_TRUE(drive.waitFor("play-01-sound", menuOf(MENU_SOUND_QUESTION, "sound"))) << "the sound question never showed";
+    ASSERT_TRUE(drive.step(tapArea("play-02-answered", walk->screen("sound").chosen), left(MENU_SOUND_QUESTION)));
+    ASSERT_TRUE(drive.waitFor("play-03-title", pictureShows(showsTitle))) << "the title never showed after the logo";
+    ASSERT_TRUE(drive.step(drive.clickAt("play-04-main-menu", titleTap), menuOf(MENU_MAIN, "main")))
+        << "the title did not open the main menu";
     QImage mainMenu = shot();
-    clickArea(walk->screen("main").chosen);
-    ASSERT_TRUE(waitForMenu("new-game", "play-04-new-game"));
-    clickArea(walk->screen("new-game").chosen);
-    ASSERT_TRUE(waitForGame("play-05-game")) << "START did not start a game";
+    ASSERT_TRUE(drive.step(tapArea("play-05-new-game", walk->screen("main").chosen), menuOf(MENU_NEW_GAME, "new-game")));
+    ASSERT_TRUE(drive.step(tapArea("play-06-game", walk->screen("new-game").chosen), gameShown()))
+        << "START did not start a game";
 
     QImage gameShot = shot();
     EXPECT_FALSE(allBlack(mainMenu));
@@ -465,52 +454,59 @@ TEST_F(PlayThroughTest, ANewPlayerPlaysAGameAndQuits)
     EXPECT_LT(percentAlike(gameShot, mainMenu), 70) << "the game looks like the main menu";
 
     // Moving: the arrow keys, then the buttons; the ship is found where the runner drew it.
-    ASSERT_TRUE(waitForShot([&](const QImage& s) { return shipX(s) >= 0; }, "play-06-ship")) << "no ship in view";
-    auto key = [&](const char* name) { return [this, name](bool down) { xdotool({down ? "keydown" : "keyup", name}); }; };
-    auto button = [&](const Area& a) { return [this, a](bool down) { press(a, down ? "mousedown" : "mouseup"); }; };
-    EXPECT_TRUE(moveShip(shot(), -1, key("Left"), "play-07-left-key")) << "Left did not move the ship";
-    EXPECT_TRUE(moveShip(shot(), +1, key("Right"), "play-08-right-key")) << "Right did not move the ship";
-    EXPECT_TRUE(moveShip(shot(), +1, button(rightButton), "play-09-right-button"))
-        << "the right button did not move the ship";
-    EXPECT_TRUE(moveShip(shot(), -1, button(leftButton), "play-10-left-button")) << "the left button did not move the ship";
+    ASSERT_TRUE(drive.waitFor("play-07-ship", pictureShows([&](const QImage& s) { return shipX(s) >= 0; })))
+        << "no ship in view";
+    const auto key = [&](const char* xKey, int qtKey) -> Hold {
+        return [this, xKey, qtKey](const QString& name, bool down) { return drive.holdKey(name, xKey, qtKey, down); };
+    };
+    const auto button = [&](const Area& a) -> Hold {
+        return [this, a](const QString& name, bool down) { return drive.mouse(name, windowCentre(a), down); };
+    };
+    EXPECT_TRUE(moveShip(-1, key("Left", Qt::Key_Left), "play-08-left-key")) << "Left did not move the ship";
+    EXPECT_TRUE(moveShip(+1, key("Right", Qt::Key_Right), "play-09-right-key")) << "Right did not move the ship";
+    EXPECT_TRUE(moveShip(+1, button(rightButton), "play-10-right-button")) << "the right button did not move the ship";
+    EXPECT_TRUE(moveShip(-1, button(leftButton), "play-11-left-button")) << "the left button did not move the ship";
 
     // Firing: Space, then the fire button; nothing has fired before.
     EXPECT_FALSE(bulletShows(shot())) << "a shot flies before the player fired";
-    EXPECT_TRUE(fire(key("space"), "play-11-fire-key")) << "Space fired no shot";
-    EXPECT_TRUE(waitForShot([&](const QImage& s) { return !bulletShows(s); }, "play-12-shot-gone"));
-    EXPECT_TRUE(fire(button(fireButton), "play-13-fire-button")) << "the fire button fired no shot";
+    EXPECT_TRUE(fire(key("space", Qt::Key_Space), "play-12-fire-key")) << "Space fired no shot";
+    EXPECT_TRUE(drive.waitFor("play-13-shot-gone", pictureShows([&](const QImage& s) { return !bulletShows(s); })));
+    EXPECT_TRUE(fire(button(fireButton), "play-14-fire-button")) << "the fire button fired no shot";
 
     // The in-game menu: Escape opens it and closes it, the menu button opens it and RESUME closes it.
-    ASSERT_TRUE(waitForGame("play-14-game"));
+    ASSERT_TRUE(drive.waitFor("play-15-game", gameShown()));
     gameShot = shot();
-    xdotool({"key", "Escape"});
-    ASSERT_TRUE(waitForMenu("in-game", "play-15-in-game-menu-by-key")) << "Escape opened no in-game menu";
+    const WindowAction escape = drive.key("escape", "Escape", Qt::Key_Escape);
+    const auto named = [](WindowAction action, const QString& name) {
+        action.name = name;
+        return action;
+    };
+    ASSERT_TRUE(drive.step(named(escape, "play-16-in-game-menu-by-key"), menuOf(MENU_INGAME, "in-game")))
+        << "Escape opened no in-game menu";
     EXPECT_LT(percentAlike(shot(), gameShot), 90) << "the in-game menu looks like the game";
-    xdotool({"key", "Escape"});
-    ASSERT_TRUE(waitForGame("play-16-resumed-by-key")) << "Escape did not resume";
+    ASSERT_TRUE(drive.step(named(escape, "play-17-resumed-by-key"), gameShown())) << "Escape did not resume";
     // The menu button acts while a frame sees it held, as under a finger.
-    press(menuButton, "mousedown");
-    ASSERT_TRUE(waitForMenu("in-game", "play-17-in-game-menu-by-button")) << "the menu button opened no in-game menu";
-    press(menuButton, "mouseup");
+    ASSERT_TRUE(drive.step(drive.mouse("play-18-in-game-menu-by-button", windowCentre(menuButton), true),
+                           menuOf(MENU_INGAME, "in-game")))
+        << "the menu button opened no in-game menu";
+    ASSERT_TRUE(drive.hand(drive.mouse("play-18-let-go", windowCentre(menuButton), false)));
     // RESUME is the first item.
     Area resume{};
     for (const Area& a : walk->screen("in-game").areas)
         if (a.option >= 0 && (resume.rect.isEmpty() || a.option < resume.option))
             resume = a;
-    clickArea(resume);
-    ASSERT_TRUE(waitForGame("play-18-resumed-by-button")) << "RESUME did not resume";
+    ASSERT_TRUE(drive.step(tapArea("play-19-resumed-by-button", resume), gameShown())) << "RESUME did not resume";
 
     // Quitting: QUIT GAME, YES; the title again, EXIT, YES; the game ends well.
-    xdotool({"key", "Escape"});
-    ASSERT_TRUE(waitForMenu("in-game", "play-19-in-game-menu"));
-    clickArea(walk->screen("in-game").chosen);
-    ASSERT_TRUE(waitForMenu("quit-game", "play-20-quit-game-question"));
-    clickArea(walk->screen("quit-game").chosen);
-    ASSERT_TRUE(tapTitle(walk->screen("main-again"), "play-21-main-menu-again"));
-    clickArea(walk->screen("main-again").chosen);
-    ASSERT_TRUE(waitForMenu("quit", "play-22-quit-question"));
-    clickArea(walk->screen("quit").chosen);
-    ASSERT_TRUE(game.waitForFinished(kTimeoutMs)) << "YES did not end the game";
+    const auto gameEnded = traceShows([this](const TraceRow&) { return game.waitForFinished(10); });
+    ASSERT_TRUE(drive.walk({
+        {named(escape, "play-20-in-game-menu"), menuOf(MENU_INGAME, "in-game")},
+        {tapArea("play-21-quit-game-question", walk->screen("in-game").chosen), menuOf(MENU_QUIT_GAME_CONFIRM, "quit-game")},
+        {tapArea("play-22-title-again", walk->screen("quit-game").chosen), left(MENU_QUIT_GAME_CONFIRM)},
+        {drive.clickAt("play-23-main-menu-again", titleTapAgain), menuOf(MENU_MAIN, "main-again")},
+        {tapArea("play-24-quit-question", walk->screen("main-again").chosen), menuOf(MENU_QUIT_CONFIRM, "quit")},
+        {tapArea("play-25-quit", walk->screen("quit").chosen), gameEnded},
+    })) << "YES did not end the game";
     EXPECT_EQ(game.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(game.exitCode(), 0);
 }

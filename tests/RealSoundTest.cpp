@@ -29,14 +29,15 @@ long memoryKb() { return processStatus("self", "VmRSS"); }
 struct BackendCase {
     const char* name;
     SoundBackend* (*make)();
+    bool reportsFailures; // whether the framework tells the voice that its file cannot play
 };
 
 // gtest names the case by its back end.
 void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.name; }
 
 const BackendCase kBackends[] = {
-    {"SoundEffects", createSoundEffectBackend},
-    {"Phonon", createPhononBackend},
+    {"SoundEffects", createSoundEffectBackend, true},
+    {"Phonon", createPhononBackend, false}, // over GStreamer: a file it cannot play stays loading
 };
 
 // Every test of the process plays into one server, started by the first that needs it and ended
@@ -165,8 +166,8 @@ TEST_P(RealSoundTest, EachVoiceKnowsItsLength)
     app->stopAudio();
 }
 
-// A file the back end cannot play: the voice stays at its start, never busy, and nothing waits. A
-// back end that reports the failure (GStreamer here does not) is heard of once, not per request.
+// A file the back end cannot play: the voice stays at its start and the player never waits on it.
+// A back end that hears of the failure says so in one debug line, however often it is asked.
 TEST_P(RealSoundTest, AVoiceThatCannotPlayStaysQuietAndSaysSoAtMostOnce)
 {
     QTemporaryDir dir;
@@ -175,16 +176,24 @@ TEST_P(RealSoundTest, AVoiceThatCannotPlayStaysQuietAndSaysSoAtMostOnce)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("RIFF, but not a wave at all");
     f.close();
-    std::unique_ptr<SoundVoice> voice(app->m_pSoundBackend->createVoice(path));
+    SoundVoice*& voice = app->m_pSounds[SND_BEAM & SND_ELEMENT_MASK];
+    delete voice;
+    voice = app->m_pSoundBackend->createVoice(path);
     ASSERT_TRUE(voice);
     DebugLines lines("cannot play");
-    for (int i = 0; i < 10; ++i) {
-        voice->rewind();
-        voice->play();
+    // The framework finds the file bad in its own time: the requests go on until ten have followed
+    // the first line, or fifty without one.
+    constexpr int kAfterTheLine = 10, kWithoutALine = 50;
+    int lineAt = -1;
+    for (int i = 0; lineAt < 0 ? i < kWithoutALine : i < lineAt + kAfterTheLine; ++i) {
+        app->playAudio(SND_BEAM, 1);
         runUntil([] { return false; }, 100);
+        EXPECT_EQ(voice->currentTime(), 0) << "request " << i;
+        EXPECT_FALSE(busy()) << "request " << i;
+        if (lineAt < 0 && lines.count() > 0)
+            lineAt = i;
     }
-    EXPECT_LE(lines.count(), 1) << qPrintable(lines.all());
-    EXPECT_EQ(voice->currentTime(), 0);
+    EXPECT_EQ(lines.count(), GetParam().reportsFailures ? 1 : 0) << qPrintable(lines.all());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RealSoundTest, ::testing::ValuesIn(kBackends),

@@ -1,8 +1,9 @@
-// The real game in an X server of the test's own, for the window tests: its picture, clicks and screenshots.
+// The real game in an X server of the test's own, for the window tests: its picture, and the driver that plays it.
 #pragma once
+#include "DrawnBox.h"
 #include "VirtualDisplay.h"
+#include "WindowDriver.h"
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 
 // The runner's references are the handset's 480 x 800 window: logical pixel (x, y) is window
@@ -42,14 +43,7 @@ inline bool selectedAt(const QImage& window, const QRect& picture, int x, int y)
     return window.rect().contains(at) && window.pixel(at) == 0xFF2277BBu;
 }
 
-inline bool allBlack(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != 0xFF000000u)
-                return false;
-    return true;
-}
+inline bool allBlack(const QImage& image) { return drawnBox(image).isEmpty(); }
 
 // Starts an X server and the game in it for each test, without any message bus, in a fresh home.
 class RealWindowFixture : public ::testing::Test {
@@ -60,10 +54,11 @@ protected:
             GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
         ASSERT_TRUE(x.start(screen())) << "Xvfb named no display";
         game.setProcessEnvironment(gameEnvironment());
-        game.start(VYRNOX_GAME, QStringList());
+        game.start(VYRNOX_GAME, drive.gameArguments());
         ASSERT_TRUE(game.waitForStarted(10000));
         window = firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
         ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
+        drive.setWindow(window);
     }
 
     virtual QString screen() const { return "1600x1300x24"; }
@@ -79,22 +74,16 @@ protected:
     QString xdotool(const QStringList& args) { return x.xdotool(args); }
     QString firstWindow(const QStringList& search) { return x.firstWindow(search); }
     QImage shot() { return x.shot(window); }
-    // Takes screenshots until one satisfies `ok`; the last is kept under build/ for a person to
-    // look at, as keepAs.png.
-    bool waitForShot(const std::function<bool(const QImage&)>& ok, const QString& keepAs)
-    {
-        return x.waitForShot(window, ok, keepAs);
-    }
-
     // A click at a logical point of the picture.
-    void click(const QRect& picture, int x, int y)
+    WindowAction tap(const QString& name, const QRect& picture, int px, int py) const
     {
-        const QPoint at = windowPoint(picture, x, y);
-        xdotool({"mousemove", "--window", window, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        return drive.clickAt(name, windowPoint(picture, px, py));
     }
 
-    QTemporaryDir home;
+    QTemporaryDir home, played;
     VirtualDisplay x;
+    // The game's recording and trace, which the driver watches.
+    WindowDriver drive{x, played.filePath("recording.txt"), played.filePath("trace.tsv")};
     QProcess game, other;
     QString window;
 };

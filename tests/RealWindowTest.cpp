@@ -1,7 +1,11 @@
 // The real game in an X server: resized windows, clicks through the scale, and focus loss.
 #include "RealWindow.h"
 #include "SimProcess.h"
+#include "menus/MenuIds.h"
+#include "shell/GameLoop.h"
+#include <QElapsedTimer>
 #include <QFile>
+#include <memory>
 
 namespace {
 
@@ -66,60 +70,59 @@ protected:
         ASSERT_FALSE(shows(held, QRect(0, 0, 480, 800), idle, kPanel)) << "the left button is not where the test presses";
     }
 
-    // Waits until two screenshots at least five frames apart show the same playfield, or differ.
-    bool waitForPlayfield(bool still, const QRect& picture, const QString& keepAs)
+    // Two screenshots at least five frames apart show the same playfield, or differ.
+    Effect playfield(bool still, const QRect& picture)
     {
-        QImage before = shot();
-        QElapsedTimer gap;
-        gap.start();
-        return waitForShot(
-            [&](const QImage& now) {
-                if (gap.elapsed() < 5 * 62)
-                    return false;
-                const bool same = samePlayfield(before, now, picture);
-                before = now;
-                gap.restart();
-                return same == still;
-            },
-            keepAs);
+        struct Last {
+            QImage shot;
+            QElapsedTimer gap;
+        };
+        auto last = std::make_shared<Last>();
+        last->shot = shot();
+        last->gap.start();
+        return pictureShows([=](const QImage& now) {
+            if (last->gap.elapsed() < 5 * 62)
+                return false;
+            const bool same = samePlayfield(last->shot, now, picture);
+            last->shot = now;
+            last->gap.restart();
+            return same == still;
+        });
+    }
+    Effect panelShows(const QImage& reference, const QRect& picture)
+    {
+        return pictureShows([&reference, picture](const QImage& s) { return shows(s, picture, reference, kPanel); });
     }
 
     // Plays through the front end as a new player does: no sound, past the logo, a tap on the title,
-    // NEW GAME, then START. True once the new-game menu took the start.
-    bool playIntoAGame(const QRect& picture)
+    // NEW GAME, then START. Done once the game shows its bottom panel.
+    ::testing::AssertionResult playIntoAGame(const QRect& picture)
     {
         // The first answer of the sound question, the first item of the main and new-game menus.
         const QPoint soundNo(100, 176), newGame(150, 89), start(150, 130);
-        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, soundNo.x(), soundNo.y()); }, "front-1-sound"))
-            return false;
-        click(picture, soundNo.x(), soundNo.y());
-        // The logo takes no taps; the title takes one anywhere (here above the menus' items).
-        if (!waitForShot(
-                [&](const QImage& s) {
-                    if (selectedAt(s, picture, newGame.x(), newGame.y()))
-                        return true;
-                    click(picture, 120, 20);
-                    QThread::msleep(300);
-                    return false;
-                },
-                "front-2-main-menu"))
-            return false;
-        click(picture, newGame.x(), newGame.y());
-        if (!waitForShot([&](const QImage& s) { return selectedAt(s, picture, start.x(), start.y()); }, "front-3-new-game"))
-            return false;
-        click(picture, start.x(), start.y());
+        const auto selected = [picture](const QPoint& item) {
+            return [picture, item](const QImage& s) { return selectedAt(s, picture, item.x(), item.y()); };
+        };
         // The item blinks for seven frames, then the game's bottom panel covers the left button's place.
-        return waitForShot(
-            [&](const QImage& s) {
-                int lit = 0, all = 0;
-                for (int y = 352; y < 384; ++y)
-                    for (int x = 12; x < 52; ++x, ++all) {
-                        const QPoint at = windowPoint(picture, x, y);
-                        lit += s.rect().contains(at) && (s.pixel(at) & 0xFFFFFFu) != 0;
-                    }
-                return 2 * lit > all;
-            },
-            "front-4-game");
+        const auto panelLit = [picture](const QImage& s) {
+            int lit = 0, all = 0;
+            for (int y = 352; y < 384; ++y)
+                for (int x = 12; x < 52; ++x, ++all) {
+                    const QPoint at = windowPoint(picture, x, y);
+                    lit += s.rect().contains(at) && (s.pixel(at) & 0xFFFFFFu) != 0;
+                }
+            return 2 * lit > all;
+        };
+        const auto menu = [](int id) { return [id](const TraceRow& t) { return t.phase == PHASE_MENU && t.menu == id; }; };
+        return drive.walk({
+            {{"front-1-sound", nullptr, {}}, {menu(MENU_SOUND_QUESTION), selected(soundNo)}},
+            {tap("front-2-answered", picture, soundNo.x(), soundNo.y()),
+             traceShows([](const TraceRow& t) { return t.phase != PHASE_MENU || t.menu != MENU_SOUND_QUESTION; })},
+            // The logo takes no taps; the title takes one anywhere (here above the menus' items).
+            {tap("front-3-main-menu", picture, 120, 20), {menu(MENU_MAIN), selected(newGame)}},
+            {tap("front-4-new-game", picture, newGame.x(), newGame.y()), {menu(MENU_NEW_GAME), selected(start)}},
+            {tap("front-5-game", picture, start.x(), start.y()), {phaseShown(PHASE_GAME).inTrace, panelLit}},
+        });
     }
 
     static QImage idle, held, paused;
@@ -132,33 +135,27 @@ QImage RealWindowTest::paused;
 TEST_F(RealWindowTest, ResizedWindowKeepsTheWholePictureAndAClickStillLands)
 {
     ASSERT_TRUE(playIntoAGame(kHandsetPicture));
-    ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "resize-1-start"))
-        << "the game never showed its bottom panel";
+    ASSERT_TRUE(drive.waitFor("resize-1-start", panelShows(idle, kHandsetPicture)));
 
     // Three times the logical screen in height, wider than that: centred between black bands.
     const QRect picture(90, 0, 720, 1200);
-    xdotool({"windowsize", window, "900", "1200"});
-    EXPECT_TRUE(waitForShot(
-        [&](const QImage& s) {
-            return s.size() == QSize(900, 1200) && shows(s, picture, idle, kPanel) && shows(s, picture, idle, kMenuButton)
-                   && blackOutside(s, picture);
-        },
-        "resize-2-resized"))
-        << "the resized window does not show the whole picture, centred";
+    const WindowAction resize{"resize-2-resized", [&] { xdotool({"windowsize", window, "900", "1200"}); }, {}};
+    EXPECT_TRUE(drive.step(resize, pictureShows([&](const QImage& s) {
+        return s.size() == QSize(900, 1200) && shows(s, picture, idle, kPanel) && shows(s, picture, idle, kMenuButton)
+               && blackOutside(s, picture);
+    }))) << "the resized window does not show the whole picture, centred";
 
     const QPoint button(picture.x() + 3 * kLeftButton.x() + 1, picture.y() + 3 * kLeftButton.y() + 1);
-    xdotool({"mousemove", "--window", window, QString::number(button.x()), QString::number(button.y()), "mousedown", "1"});
-    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, picture, held, kPanel); }, "resize-3-button-held"))
+    EXPECT_TRUE(drive.step(drive.mouse("resize-3-button-held", button, true), panelShows(held, picture)))
         << "the press did not land on the left button";
-    xdotool({"mouseup", "1"});
-    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, picture, idle, kPanel); }, "resize-4-released"));
+    EXPECT_TRUE(drive.step(drive.mouse("resize-4-released", button, false), panelShows(idle, picture)));
 }
 
 TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
 {
     ASSERT_TRUE(playIntoAGame(kHandsetPicture));
-    ASSERT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-1-start"));
-    ASSERT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-2-running")) << "the star field never moved";
+    ASSERT_TRUE(drive.waitFor("focus-1-start", panelShows(idle, kHandsetPicture)));
+    ASSERT_TRUE(drive.waitFor("focus-2-running", playfield(false, kHandsetPicture))) << "the star field never moved";
 
     other.setProcessEnvironment(displayEnvironment());
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
@@ -166,19 +163,18 @@ TEST_F(RealWindowTest, FocusLossStopsTheGameAndAClickResumesIt)
     // xlogo names no process id on its window; the display is this test's own.
     const QString logo = firstWindow({"search", "--sync", "--onlyvisible", "--class", "xlogo"});
     ASSERT_FALSE(logo.isEmpty());
-    xdotool({"windowfocus", "--sync", logo});
-    EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-3-unfocused")) << "the game ran on without the focus";
+    EXPECT_TRUE(drive.step(drive.focus("focus-3-unfocused", logo, false), playfield(true, kHandsetPicture)))
+        << "the game ran on without the focus";
 
     // The returning focus shows the pause screen with its message, which stays until a click.
-    xdotool({"windowfocus", "--sync", window});
     const QRect wholeScreen(0, 0, kLogicalW, kLogicalH);
-    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, paused, wholeScreen); }, "focus-4-paused"))
-        << "the focus came back without the pause screen";
-    EXPECT_TRUE(waitForPlayfield(true, kHandsetPicture, "focus-5-still-paused")) << "the pause screen did not stay";
-    xdotool({"mousemove", "--window", window, "240", "300", "click", "1"});
-    EXPECT_TRUE(waitForShot([&](const QImage& s) { return shows(s, kHandsetPicture, idle, kPanel); }, "focus-6-resumed"))
+    EXPECT_TRUE(drive.step(drive.focus("focus-4-paused", window, true), pictureShows([&](const QImage& s) {
+        return shows(s, kHandsetPicture, paused, wholeScreen);
+    }))) << "the focus came back without the pause screen";
+    EXPECT_TRUE(drive.waitFor("focus-5-still-paused", playfield(true, kHandsetPicture))) << "the pause screen did not stay";
+    EXPECT_TRUE(drive.step(drive.clickAt("focus-6-resumed", QPoint(240, 300)), panelShows(idle, kHandsetPicture)))
         << "the click did not leave the pause screen";
-    EXPECT_TRUE(waitForPlayfield(false, kHandsetPicture, "focus-7-running")) << "the game did not go on";
+    EXPECT_TRUE(drive.waitFor("focus-7-running", playfield(false, kHandsetPicture))) << "the game did not go on";
 }
 
 // A laptop's screen, lower than the handset's window.
@@ -205,24 +201,18 @@ TEST_F(SmallScreenWindowTest, StartsAtTheLargestHandsetShapeThatFitsAndClicksSti
     // The top bar and the bottom panel are both in view, scaled by a little under two.
     const QRect topBar(0, 0, kLogicalW, 16), leftButton(10, 350, 45, 35), rightButton(75, 350, 45, 35);
     QImage idleShot;
-    ASSERT_TRUE(waitForShot(
-        [&](const QImage& s) {
-            idleShot = s;
-            return s.size() == picture.size() && !allBlack(logicalRegion(s, picture, topBar))
-                   && !allBlack(logicalRegion(s, picture, leftButton));
-        },
-        "small-1-start"));
+    ASSERT_TRUE(drive.waitFor("small-1-start", pictureShows([&](const QImage& s) {
+        idleShot = s;
+        return s.size() == picture.size() && !allBlack(logicalRegion(s, picture, topBar))
+               && !allBlack(logicalRegion(s, picture, leftButton));
+    })));
 
     const QPoint press(kLeftButton.x() * picture.width() / kLogicalW, kLeftButton.y() * picture.height() / kLogicalH);
-    xdotool({"mousemove", "--window", window, QString::number(press.x()), QString::number(press.y()), "mousedown", "1"});
-    EXPECT_TRUE(waitForShot(
-        [&](const QImage& s) {
-            return logicalRegion(s, picture, leftButton) != logicalRegion(idleShot, picture, leftButton)
-                   && logicalRegion(s, picture, rightButton) == logicalRegion(idleShot, picture, rightButton);
-        },
-        "small-2-button-held"))
-        << "the press did not land on the left button alone";
-    xdotool({"mouseup", "1"});
+    EXPECT_TRUE(drive.step(drive.mouse("small-2-button-held", press, true), pictureShows([&](const QImage& s) {
+        return logicalRegion(s, picture, leftButton) != logicalRegion(idleShot, picture, leftButton)
+               && logicalRegion(s, picture, rightButton) == logicalRegion(idleShot, picture, rightButton);
+    }))) << "the press did not land on the left button alone";
+    EXPECT_TRUE(drive.hand(drive.mouse("small-3-released", press, false)));
 }
 
 } // namespace

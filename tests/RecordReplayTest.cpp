@@ -1,10 +1,10 @@
 // Recorded play: the runner's clock lines, and a session played in the real window replayed frame for frame.
+#include "RealWindow.h"
 #include "SimProcess.h"
-#include "VirtualDisplay.h"
+#include "menus/MenuIds.h"
+#include "shell/GameLoop.h"
 #include <QImage>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,77 +132,8 @@ TEST(RecordedInputTest, TheWindowRefusesBadRecordingOptionsBeforeItOpens)
     }
 }
 
-// Qt key codes, as the recording writes them.
-const int kKeyLeft = 0x01000012, kKeyRight = 0x01000014, kKeySpace = 0x20, kKeyEscape = 0x01000000;
-
-// The game in an X server with --record and --record-trace, played by xdotool.
-class RecordReplayTest : public ::testing::Test {
-protected:
-    // A loaded two-core machine may run the window's frames late; every wait ends once it sees
-    // what it waits for.
-    static constexpr int kWaitMs = 60000;
-
-    void SetUp() override
-    {
-        if (!VirtualDisplay::toolsInstalled())
-            GTEST_SKIP() << "Xvfb, xdotool, xwd or xlogo is not installed";
-        ASSERT_TRUE(x.start("1600x1300x24")) << "Xvfb named no display";
-        recording = dir.filePath("recording.txt");
-        trace = dir.filePath("trace.tsv");
-        game.setProcessEnvironment(x.gameEnvironment(home.path()));
-        game.start(VYRNOX_GAME, {"--record", recording, "--record-trace", trace});
-        ASSERT_TRUE(game.waitForStarted(10000));
-        window = x.firstWindow({"search", "--sync", "--onlyvisible", "--pid", QString::number(game.processId())});
-        ASSERT_FALSE(window.isEmpty()) << "the game's window never showed";
-    }
-
-    void TearDown() override
-    {
-        stopProcess(other);
-        stopProcess(game);
-    }
-
-    bool waitUntil(const std::function<bool()>& done) { return ::waitUntil(done, kWaitMs); }
-
-    // The window's trace, without its header.
-    QStringList traced() { return readLines(trace).mid(1); }
-    int framesRun() { return traced().value(traced().size() - 1).section('\t', 0, 0).toInt(); }
-    bool waitFrames(int n)
-    {
-        const int until = framesRun() + n;
-        return waitUntil([&] { return framesRun() >= until; });
-    }
-    // The recording without its comments.
-    QStringList recordedLines()
-    {
-        QStringList lines = readLines(recording);
-        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith('#'); }),
-                    lines.end());
-        return lines;
-    }
-    // Recorded lines of one kind ("press", "key 32", ...): the words after the frame.
-    int recorded(const QString& what)
-    {
-        int n = 0;
-        for (const QString& line : recordedLines())
-            n += line.section(' ', 1) == what || line.section(' ', 1, 1) == what;
-        return n;
-    }
-    // Runs `act` and waits until the window has handed the game one more `what`.
-    bool handed(const QString& what, const std::function<void()>& act)
-    {
-        const int before = recorded(what);
-        act();
-        return waitUntil([&] { return recorded(what) > before; });
-    }
-    void xdotool(const QStringList& args) { x.xdotool(args); }
-    QStringList at(int px, int py) { return {"mousemove", "--window", window, QString::number(px), QString::number(py)}; }
-
-    QTemporaryDir dir, home;
-    VirtualDisplay x;
-    QProcess game, other;
-    QString window, recording, trace;
-};
+// The game in an X server, played through the driver, which starts it with --record and --record-trace.
+class RecordReplayTest : public RealWindowFixture {};
 
 // A recording holds what the window hands the game (pointer positions after the window's scale, Qt
 // key codes after auto-repeat and F11 are dropped, the window's pause and pause-screen calls) and
@@ -214,55 +145,55 @@ TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
 {
     // Through the front end as a new player goes, by the menus the trace shows: no sound, a tap on
     // the title once the logo is over, NEW GAME, then START (window points of the 480 x 800 picture).
-    const auto column = [&](int c) { return traced().value(traced().size() - 1).section('\t', c, c); };
-    const auto menu = [&] { return column(9); };
-    ASSERT_TRUE(waitUntil([&] { return menu() == "1"; })) << "no sound question";
-    ASSERT_TRUE(handed("release", [&] { xdotool(at(201, 353) << "click" << "1"); }));
-    ASSERT_TRUE(waitUntil([&] {
-        if (column(1) == "40")
-            xdotool(at(240, 40) << "click" << "1");
-        return menu() == "2";
-    })) << "no main menu";
-    ASSERT_TRUE(handed("release", [&] { xdotool(at(301, 179) << "click" << "1"); }));
-    ASSERT_TRUE(waitUntil([&] { return menu() == "9"; })) << "no new-game menu";
-    ASSERT_TRUE(handed("release", [&] { xdotool(at(301, 261) << "click" << "1"); }));
+    const auto menu = [](int id) {
+        return traceShows([id](const TraceRow& t) { return t.phase == PHASE_MENU && t.menu == id; });
+    };
+    const auto inGame = [](const TraceRow& t) { return t.phase == PHASE_GAME && t.menu == -1; };
+    ASSERT_TRUE(drive.walk({
+        {{"record-1-sound", nullptr, {}}, menu(MENU_SOUND_QUESTION)},
+        {drive.clickAt("record-2-answered", {201, 353}),
+         traceShows([](const TraceRow& t) { return t.phase != PHASE_MENU || t.menu != MENU_SOUND_QUESTION; })},
+        {drive.clickAt("record-3-main-menu", {240, 40}), menu(MENU_MAIN)},
+        {drive.clickAt("record-4-new-game", {301, 179}), menu(MENU_NEW_GAME)},
+        {drive.clickAt("record-5-game", {301, 261}), phaseShown(PHASE_GAME)},
+    }));
     // The session in the game starts once the stage's enemies fly in.
-    ASSERT_TRUE(waitUntil([&] {
-        const QString state = column(2);
-        return column(1) == "60" && (state == "-2" || state == "-1");
-    })) << "the game never started: " << traced().join('\n').right(400).toStdString();
+    ASSERT_TRUE(drive.waitFor("record-6-enemies", traceShows([](const TraceRow& t) {
+        return t.phase == PHASE_GAME && (t.dgState == -2 || t.dgState == -1);
+    })));
 
     // A tap on the playfield, which fires in the default swipe mode.
-    ASSERT_TRUE(handed("release", [&] { xdotool(at(240, 400) << "click" << "1"); }));
-    ASSERT_TRUE(waitFrames(3));
+    ASSERT_TRUE(drive.hand(drive.clickAt("record-7-tap", {240, 400})));
+    ASSERT_TRUE(drive.frames(3));
     // A drag across it, one step a frame.
-    ASSERT_TRUE(handed("press", [&] { xdotool(at(160, 500) << "mousedown" << "1"); }));
+    ASSERT_TRUE(drive.hand(drive.mouse("record-8-drag", {160, 500}, true)));
     for (int px = 200; px <= 360; px += 40) {
-        ASSERT_TRUE(handed("move", [&] { xdotool(at(px, 500)); }));
-        ASSERT_TRUE(waitFrames(1));
+        ASSERT_TRUE(drive.hand(drive.moveTo("record-8-drag", {px, 500})));
+        ASSERT_TRUE(drive.frames(1));
     }
-    ASSERT_TRUE(handed("release", [&] { xdotool({"mouseup", "1"}); }));
-    ASSERT_TRUE(waitFrames(3));
+    ASSERT_TRUE(drive.hand(drive.mouse("record-8-drag", {360, 500}, false)));
+    ASSERT_TRUE(drive.frames(3));
     // The arrow keys held for a few frames each, and Space.
-    for (const auto& key : {std::make_pair("Left", kKeyLeft), std::make_pair("Right", kKeyRight)}) {
-        ASSERT_TRUE(handed(QString("key %1").arg(key.second), [&] { xdotool({"keydown", key.first}); }));
-        ASSERT_TRUE(waitFrames(4));
-        ASSERT_TRUE(handed(QString("keyup %1").arg(key.second), [&] { xdotool({"keyup", key.first}); }));
+    for (const auto& key : {std::make_pair("Left", int(Qt::Key_Left)), std::make_pair("Right", int(Qt::Key_Right))}) {
+        ASSERT_TRUE(drive.hand(drive.holdKey("record-9-keys", key.first, key.second, true)));
+        ASSERT_TRUE(drive.frames(4));
+        ASSERT_TRUE(drive.hand(drive.holdKey("record-9-keys", key.first, key.second, false)));
     }
-    ASSERT_TRUE(handed(QString("keyup %1").arg(kKeySpace), [&] { xdotool({"key", "space"}); }));
-    ASSERT_TRUE(waitFrames(3));
+    ASSERT_TRUE(drive.hand(drive.key("record-9-keys", "space", Qt::Key_Space)));
+    ASSERT_TRUE(drive.frames(3));
     // Escape opens the in-game menu and, there, resumes the game.
-    ASSERT_TRUE(handed(QString("keyup %1").arg(kKeyEscape), [&] { xdotool({"key", "Escape"}); }));
-    ASSERT_TRUE(waitUntil([&] { return menu() == "8"; })) << "no in-game menu";
-    ASSERT_TRUE(waitFrames(3));
-    ASSERT_TRUE(handed(QString("keyup %1").arg(kKeyEscape), [&] { xdotool({"key", "Escape"}); }));
-    ASSERT_TRUE(waitUntil([&] { return column(1) == "60" && menu() == "-1"; })) << "the game did not resume";
-    ASSERT_TRUE(waitFrames(3));
+    const WindowAction escape = drive.key("record-10-escape", "Escape", Qt::Key_Escape);
+    ASSERT_TRUE(drive.step(escape, menu(MENU_INGAME))) << "no in-game menu";
+    ASSERT_TRUE(drive.frames(3));
+    ASSERT_TRUE(drive.step(escape, traceShows(inGame))) << "the game did not resume";
+    ASSERT_TRUE(drive.frames(3));
 
     // In a window three times the logical screen, a tap is recorded where the game receives it.
     xdotool({"windowsize", "--sync", window, "720", "1200"});
-    ASSERT_TRUE(handed("release 240 400", [&] { xdotool(at(360, 600) << "click" << "1"); }));
-    ASSERT_TRUE(waitFrames(3));
+    WindowAction scaledTap = drive.clickAt("record-11-scaled-tap", {360, 600});
+    scaledTap.handedAs = "release 240 400";
+    ASSERT_TRUE(drive.hand(scaledTap));
+    ASSERT_TRUE(drive.frames(3));
     xdotool({"windowsize", "--sync", window, "480", "800"});
 
     // Another window takes the focus and gives it back: the pause screen waits for a tap.
@@ -270,22 +201,22 @@ TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
     other.start("xlogo", {"-geometry", "100x100+1400+0"});
     ASSERT_TRUE(other.waitForStarted(10000));
     const QString logo = x.firstWindow({"search", "--sync", "--onlyvisible", "--class", "xlogo"});
-    ASSERT_TRUE(handed("hide", [&] { xdotool({"windowfocus", "--sync", logo}); }));
-    ASSERT_TRUE(handed("show", [&] { xdotool({"windowfocus", "--sync", window}); }));
-    ASSERT_TRUE(waitFrames(3));
-    ASSERT_TRUE(handed("release", [&] { xdotool(at(240, 300) << "click" << "1"); }));
-    ASSERT_TRUE(waitFrames(5));
+    ASSERT_TRUE(drive.hand(drive.focus("record-12-hidden", logo, false)));
+    ASSERT_TRUE(drive.hand(drive.focus("record-13-shown", window, true)));
+    ASSERT_TRUE(drive.frames(3));
+    ASSERT_TRUE(drive.hand(drive.clickAt("record-14-resumed", {240, 300})));
+    ASSERT_TRUE(drive.frames(5));
 
     // The focus goes again: the game stops, and the window keeps its last frame.
-    ASSERT_TRUE(handed("hide", [&] { xdotool({"windowfocus", "--sync", logo}); }));
-    const QStringList played = traced();
-    const int frames = framesRun();
-    EXPECT_EQ(recorded("clock"), frames) << "one clock line a frame";
+    ASSERT_TRUE(drive.hand(drive.focus("record-15-hidden-again", logo, false)));
+    const QStringList played = drive.traceLines();
+    const int frames = drive.trace().frame;
+    EXPECT_EQ(drive.recorded("clock"), frames) << "one clock line a frame";
 
     // The runner, from a fresh home as the window had, plays the same frames.
-    const QString replayTrace = dir.filePath("replay.tsv"), replayShot = dir.filePath("replay.png");
+    const QString replayTrace = this->played.filePath("replay.tsv"), replayShot = this->played.filePath("replay.png");
     const QString last = QString::number(frames);
-    const SimRun r = runSim({"--input", recording, "--frames", last, "--trace", replayTrace, "--shot",
+    const SimRun r = runSim({"--input", drive.recordingFile(), "--frames", last, "--trace", replayTrace, "--shot",
                              last + "=" + replayShot});
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList replayed = readLines(replayTrace).mid(1);
@@ -295,15 +226,15 @@ TEST_F(RecordReplayTest, ASessionPlayedInTheWindowReplaysFrameForFrame)
 
     const QImage picture = QImage(replayShot).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(picture.isNull());
-    EXPECT_TRUE(x.waitForShot(window, [&](const QImage& s) { return s == picture; }, "record-final"))
+    EXPECT_TRUE(drive.waitFor("record-final", pictureShows([&](const QImage& s) { return s == picture; })))
         << "the window's last frame is not the replay's (build/real-window/record-final.png)";
 
     // The recorded events made that picture: the same clock readings without them draw another.
     QString clocksOnly;
-    for (const QString& line : recordedLines())
+    for (const QString& line : drive.recordedLines())
         if (line.section(' ', 1, 1) == "clock")
             clocksOnly += line + '\n';
-    const QString bare = dir.filePath("clocks.txt"), bareShot = dir.filePath("clocks.png");
+    const QString bare = this->played.filePath("clocks.txt"), bareShot = this->played.filePath("clocks.png");
     ASSERT_TRUE(writeText(bare, clocksOnly));
     ASSERT_EQ(runSim({"--input", bare, "--frames", last, "--shot", last + "=" + bareShot}).exitCode, 0);
     EXPECT_NE(QImage(bareShot).convertToFormat(QImage::Format_RGB32), picture);

@@ -16,14 +16,27 @@ TEST(WidgetTest, FrameIntervalIsIntegerDivisionOfOneSecondBySixteen)
     EXPECT_EQ(Widget::kFrameIntervalMs, 62);
 }
 
+// The widget painted over a magenta picture: magenta wherever its paint event drew nothing.
+QImage paintedOverMagenta(Widget& w)
+{
+    QImage picture(w.size(), QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    w.render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+    return picture;
+}
+
 TEST(WidgetTest, ResizeAndPaintBeforeStartAppDoNothing)
 {
     Widget w;
     QResizeEvent resize(QSize(300, 300), QSize(480, 800));
     QCoreApplication::sendEvent(&w, &resize);
-    QPaintEvent paint(QRect(0, 0, 480, 800));
-    QCoreApplication::sendEvent(&w, &paint);
-    EXPECT_EQ(g_pGameLoop, nullptr);
+    QImage untouched(w.size(), QImage::Format_RGB32);
+    untouched.fill(Qt::magenta);
+    EXPECT_TRUE(paintedOverMagenta(w) == untouched) << "the window painted before the game started";
+    EXPECT_FALSE(w.updatesAreActive());
+    // The same paint once the game has started draws its screen.
+    w.startApp();
+    EXPECT_FALSE(paintedOverMagenta(w) == untouched);
 }
 
 TEST(WidgetTest, OddWindowGivesHalvedLogicalScreen)

@@ -1,5 +1,6 @@
 // The shipped fonts and text packs through the game's readers: every language loads whole, names convert, help pages wrap, the pause message shows, the game's messages fit.
 #include "AppFixture.h"
+#include "DrawnBox.h"
 #include "text/FontIds.h"
 #include "text/FontString.h"
 #include "text/TextIds.h"
@@ -54,20 +55,12 @@ TEST_P(ShippedTextLayout, ThePauseScreenShowsTheMessageInTheMiddle)
     app->hideNotify();
     app->showNotify();
     frame();
-    int left = screen()->width(), right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < screen()->height(); ++y)
-        for (int x = 0; x < screen()->width(); ++x)
-            if ((screen()->pixel(x, y) & 0xFFFFFFu) != 0) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-    ASSERT_GE(right, 0) << "nothing drawn";
+    const QRect drawn = drawnBox(*screen());
+    ASSERT_FALSE(drawn.isEmpty()) << "nothing drawn";
     // Centred in the box (5, 0, W - 10, H - 20) within a pixel or two of rounding.
-    EXPECT_NEAR(left + right, 5 + (app->m_nScreenWidth - 5), 3);
-    EXPECT_NEAR(top + bottom, app->m_nScreenHeight - 20, 16);
-    EXPECT_LT(bottom - top, 3 * 14);
+    EXPECT_NEAR(drawn.left() + drawn.right(), 5 + (app->m_nScreenWidth - 5), 3);
+    EXPECT_NEAR(drawn.top() + drawn.bottom(), app->m_nScreenHeight - 20, 16);
+    EXPECT_LT(drawn.bottom() - drawn.top(), 3 * 14);
 }
 
 // The game's one-line messages, built as the overlay builds them with the largest numbers they

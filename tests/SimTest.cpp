@@ -1,5 +1,6 @@
 // The headless runner as a person uses it: options, input scripts, shots and traces.
 #include "DesktopProcesses.h"
+#include "DrawnBox.h"
 #include "SimProcess.h"
 #include <QDir>
 #include <QImage>
@@ -126,11 +127,7 @@ TEST(SimTest, PauseShowsThePauseScreenUntilATap)
     EXPECT_EQ(paused.pixel(panel), 0xFF000000u);
     EXPECT_EQ(paused, still) << "the pause screen stays until the tap";
     EXPECT_NE(resumed.pixel(panel), 0xFF000000u);
-    QRect message;
-    for (int y = 0; y < paused.height(); ++y)
-        for (int x = 0; x < paused.width(); ++x)
-            if (paused.pixel(x, y) != 0xFF000000u)
-                message |= QRect(x, y, 1, 1);
+    const QRect message = drawnBox(paused);
     EXPECT_TRUE(message.contains(paused.rect().center())) << "no message in the middle of the pause screen";
     EXPECT_LT(message.height(), paused.height() / 4);
 }

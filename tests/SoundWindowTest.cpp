@@ -3,6 +3,8 @@
 #include "SimProcess.h"
 #include "SoundServer.h"
 #include "audio/SoundBackend.h"
+#include "menus/MenuIds.h"
+#include "shell/GameLoop.h"
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +17,8 @@ namespace {
 // notice that no browser opened.
 const QPoint kFirstAnswer(100, 176), kSecondAnswer(100, 216);
 const QPoint kNewGame(150, 89), kStore(150, 249), kExit(150, 289), kStart(150, 130), kNoticeBack(100, 200);
+// The places of those items in the trace: a menu's first item is its third line.
+constexpr int kFirstAnswerPos = 2, kSecondAnswerPos = 3, kNewGamePos = 2, kStorePos = 6, kExitPos = 7, kStartPos = 2;
 // The title's logo, which no other screen shows; stars twinkle between its letters.
 const QRect kTitleLogo(40, 185, 160, 30);
 constexpr double kLogoShare = 0.9;
@@ -59,6 +63,7 @@ protected:
             return;
         pid = QString::number(game.processId());
         xdotool({"windowfocus", "--sync", window});
+        drive.setWhileWaiting([this] { watch(); });
     }
     virtual void prepareHome() {}
 
@@ -72,53 +77,61 @@ protected:
         return env;
     }
 
-    void key(const char* name) { xdotool({"key", name}); }
-    // Waits until the window shows `item` selected, pressing `name` between screenshots.
-    bool pressUntilSelected(const char* name, const QPoint& item, const QString& keepAs)
+    WindowAction key(const QString& name, const char* xKey, int qtKey) const { return drive.key(name, xKey, qtKey); }
+    WindowAction down(const QString& name) const { return key(name, "Down", Qt::Key_Down); }
+    WindowAction enter(const QString& name) const { return key(name, "Return", Qt::Key_Return); }
+    // A menu shown with the item at pos selected, which the window shows at the logical point.
+    static Effect selected(int menu, int pos, const QPoint& item)
     {
-        return waitForShot(
-            [&](const QImage& s) {
-                if (selectedAt(s, kHandsetPicture, item.x(), item.y()))
-                    return true;
-                key(name);
-                QThread::msleep(300);
-                return false;
-            },
-            keepAs);
+        return {[menu, pos](const TraceRow& t) { return t.phase == PHASE_MENU && t.menu == menu && t.pos == pos; },
+                [item](const QImage& s) { return selectedAt(s, kHandsetPicture, item.x(), item.y()); }};
     }
-    bool waitSelected(const QPoint& item, const QString& keepAs)
+    // Down, one key at a time, each once the one before it moved the selection, until pos is
+    // selected; its item shows at the logical point.
+    ::testing::AssertionResult downTo(int menu, int pos, const QPoint& item, const QString& name)
     {
-        return waitForShot([&](const QImage& s) { return selectedAt(s, kHandsetPicture, item.x(), item.y()); }, keepAs);
+        for (int at = drive.trace().pos; at < pos; ++at) {
+            const Effect next = at + 1 == pos ? selected(menu, pos, item) : traceShows([menu, at](const TraceRow& t) {
+                return t.menu == menu && t.pos == at + 1;
+            });
+            if (::testing::AssertionResult r = drive.step(down(QString("%1-%2").arg(name).arg(at + 1)), next); !r)
+                return r;
+        }
+        return drive.waitFor(name, selected(menu, pos, item));
     }
     // The notice's BACK overlaps the question's first answer, so the notice is only there once that
     // answer's place is no longer selected.
-    bool waitForNotice(const QString& keepAs)
+    static Effect notice()
     {
-        return waitForShot(
-            [&](const QImage& s) {
-                return selectedAt(s, kHandsetPicture, kNoticeBack.x(), kNoticeBack.y()) &&
-                       !selectedAt(s, kHandsetPicture, kFirstAnswer.x(), kFirstAnswer.y());
-            },
-            keepAs);
+        return {[](const TraceRow& t) { return t.menu == MENU_BROWSER_FAILED; },
+                [](const QImage& s) {
+                    return selectedAt(s, kHandsetPicture, kNoticeBack.x(), kNoticeBack.y())
+                           && !selectedAt(s, kHandsetPicture, kFirstAnswer.x(), kFirstAnswer.y());
+                }};
+    }
+    // The title takes any key once its logo is over: space until the main menu shows.
+    ::testing::AssertionResult toMainMenu(const QString& name)
+    {
+        return drive.step(key(name, "space", Qt::Key_Space), selected(MENU_MAIN, kNewGamePos, kNewGame));
     }
 
     // Sound on, then past the logo and the title to the main menu.
     void toMainMenuWithSound()
     {
-        ASSERT_TRUE(waitSelected(kFirstAnswer, "sound-1-question")) << "the sound question never showed";
-        key("Down");
-        ASSERT_TRUE(waitSelected(kSecondAnswer, "sound-2-yes"));
-        key("Return");
-        // The logo takes no keys; the title takes any.
-        ASSERT_TRUE(pressUntilSelected("space", kNewGame, "sound-3-main-menu")) << "the main menu never showed";
+        ASSERT_TRUE(drive.waitFor("sound-1-question", selected(MENU_SOUND_QUESTION, kFirstAnswerPos, kFirstAnswer)))
+            << "the sound question never showed";
+        ASSERT_TRUE(drive.walk({
+            {down("sound-2-yes"), selected(MENU_SOUND_QUESTION, kSecondAnswerPos, kSecondAnswer)},
+            {enter("sound-3-answered"), traceShows([](const TraceRow& t) { return t.menu != MENU_SOUND_QUESTION; })},
+        }));
+        ASSERT_TRUE(toMainMenu("sound-4-main-menu")) << "the main menu never showed";
     }
     // NEW GAME, then START; the recording's length when START was pressed.
     int64_t startGame()
     {
-        key("Return");
-        EXPECT_TRUE(waitSelected(kStart, "sound-4-new-game"));
+        EXPECT_TRUE(drive.step(enter("sound-5-new-game"), selected(MENU_NEW_GAME, kStartPos, kStart)));
         const int64_t at = recording.collect();
-        key("Return");
+        EXPECT_TRUE(drive.step(enter("sound-6-game"), phaseShown(PHASE_GAME)));
         return at;
     }
 
@@ -263,7 +276,7 @@ TEST_F(ListeningTest, WhatTheGameSoundsIsHeardAndTheSoundKeySilencesIt)
     for (int k = 0; k < kShots; ++k) {
         ASSERT_TRUE(waitForQuiet()) << "before fire press " << k;
         const int64_t pressed = recording.collect();
-        key("space");
+        ASSERT_TRUE(drive.hand(key(QString("fire-%1").arg(k), "space", Qt::Key_Space)));
         const SoundStretch shot = nextSound(pressed, kSoundLimitMs);
         ASSERT_TRUE(shot.found()) << "fire press " << k << " gave no sound";
         shotDelays.push_back(msBetween(pressed, shot.from));
@@ -281,7 +294,7 @@ TEST_F(ListeningTest, WhatTheGameSoundsIsHeardAndTheSoundKeySilencesIt)
     expectHeardWhole(over, kGameOverTune, "the game-over tune");
 
     // A second game: the sound key in the middle of the start tune silences it for good.
-    ASSERT_TRUE(pressUntilSelected("space", kNewGame, "sound-6-main-menu-again"));
+    ASSERT_TRUE(toMainMenu("sound-7-main-menu-again"));
     const int64_t again = startGame();
     QElapsedTimer clock;
     clock.start();
@@ -289,7 +302,7 @@ TEST_F(ListeningTest, WhatTheGameSoundsIsHeardAndTheSoundKeySilencesIt)
         play(20);
     play(1500);
     const int64_t muted = recording.collect();
-    key("m");
+    ASSERT_TRUE(drive.hand(key("sound-off", "m", Qt::Key_M)));
     play(2500);
     const std::vector<SoundStretch> heard = recording.stretches(again, recording.collect());
     ASSERT_FALSE(heard.empty()) << "no start tune in the second game";
@@ -326,28 +339,22 @@ TEST_F(QuietTerminalTest, AGameWithSoundAndTheStoreQuestionPrintNothing)
     startGame();
     play(kSoundLimitMs);
     for (int k = 0; k < kShots; ++k) {
-        key("space");
+        ASSERT_TRUE(drive.hand(key(QString("quiet-fire-%1").arg(k), "space", Qt::Key_Space)));
         play(kQuietMs);
     }
     ASSERT_GE(waitForTitle("quiet-1-title"), 0) << "the game never ended";
-    ASSERT_TRUE(pressUntilSelected("space", kNewGame, "quiet-2-main-menu"));
-    ASSERT_TRUE(pressUntilSelected("Down", kStore, "quiet-3-store-item"));
-    key("Return");
-    ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-4-store-question"));
-    key("Return");
+    ASSERT_TRUE(toMainMenu("quiet-2-main-menu"));
+    ASSERT_TRUE(downTo(MENU_MAIN, kStorePos, kStore, "quiet-3-store-item"));
+    ASSERT_TRUE(drive.step(enter("quiet-4-store-question"), selected(MENU_STORE_CONFIRM, kFirstAnswerPos, kFirstAnswer)));
     // No browser: the game says so and stays. Back to the question, NO, then EXIT and YES.
-    ASSERT_TRUE(waitForNotice("quiet-5-no-browser")) << "no notice that the browser did not open";
-    key("Return");
-    ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-6-store-question-again"));
-    ASSERT_TRUE(pressUntilSelected("Down", kSecondAnswer, "quiet-7-store-no"));
-    key("Return");
-    // A key that reaches the game in the same frame as the Return would take its place.
-    ASSERT_TRUE(waitSelected(kStore, "quiet-8-main-menu-again"));
-    ASSERT_TRUE(pressUntilSelected("Down", kExit, "quiet-9-exit-item"));
-    key("Return");
-    ASSERT_TRUE(waitSelected(kFirstAnswer, "quiet-10-quit-question"));
-    ASSERT_TRUE(pressUntilSelected("Down", kSecondAnswer, "quiet-11-quit-yes"));
-    key("Return");
+    ASSERT_TRUE(drive.step(enter("quiet-5-no-browser"), notice())) << "no notice that the browser did not open";
+    ASSERT_TRUE(drive.step(enter("quiet-6-store-question-again"), selected(MENU_STORE_CONFIRM, kFirstAnswerPos, kFirstAnswer)));
+    ASSERT_TRUE(drive.step(down("quiet-7-store-no"), selected(MENU_STORE_CONFIRM, kSecondAnswerPos, kSecondAnswer)));
+    ASSERT_TRUE(drive.step(enter("quiet-8-main-menu-again"), selected(MENU_MAIN, kStorePos, kStore)));
+    ASSERT_TRUE(downTo(MENU_MAIN, kExitPos, kExit, "quiet-9-exit-item"));
+    ASSERT_TRUE(drive.step(enter("quiet-10-quit-question"), selected(MENU_QUIT_CONFIRM, kFirstAnswerPos, kFirstAnswer)));
+    ASSERT_TRUE(drive.step(down("quiet-11-quit-yes"), selected(MENU_QUIT_CONFIRM, kSecondAnswerPos, kSecondAnswer)));
+    ASSERT_TRUE(drive.hand(enter("quiet-12-quit")));
     ASSERT_TRUE(game.waitForFinished(kTimeoutMs)) << "the game did not quit";
     EXPECT_EQ(game.exitCode(), 0);
     EXPECT_EQ(readErrors().toStdString(), "");

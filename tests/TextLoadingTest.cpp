@@ -1,7 +1,10 @@
 // Fonts and texts through the packages: the loading steps, language changes, the pause message, empty and damaged packages.
 #include "AppFixture.h"
+#include "DrawnBox.h"
+#include "SoundFixture.h"
 #include "TextFixtures.h"
 #include "assetc/Pack.h"
+#include "menus/MenuIds.h"
 #include "resources/InputStream.h"
 #include "text/FontIds.h"
 #include "text/FontString.h"
@@ -140,21 +143,13 @@ TEST_F(TextLoading, ThePauseScreenShowsTextOneInTheMiddle)
     frame();
     std::unique_ptr<FNT_STRING_FORMAT> message(app->txtGetString(TXT_PAUSED));
     const int width = app->fntGetStringWidth(message.get());
-    int left = -1, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < screen()->height(); ++y)
-        for (int x = 0; x < screen()->width(); ++x)
-            if ((screen()->pixel(x, y) & 0xFFFFFFu) != 0) {
-                left = left < 0 ? x : std::min(left, x);
-                right = std::max(right, x);
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
+    const QRect drawn = drawnBox(*screen());
     // Box (5, 0, 230, 380), both centred: the line is 9 high, its letters 7 from its top.
     const int lineWidth = width + 1;
-    EXPECT_EQ(left, 5 + 115 - lineWidth / 2);
-    EXPECT_EQ(right, left + width - 1);
-    EXPECT_EQ(top, (380 - 9) / 2);
-    EXPECT_EQ(bottom, top + 6);
+    EXPECT_EQ(drawn.left(), 5 + 115 - lineWidth / 2);
+    EXPECT_EQ(drawn.width(), width);
+    EXPECT_EQ(drawn.top(), (380 - 9) / 2);
+    EXPECT_EQ(drawn.height(), 7);
 }
 
 TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
@@ -178,19 +173,35 @@ TEST_F(TextLoading, EmptyPackagesLoadNothingAndDrawNothing)
 // Every count, index, length and record is checked against the element and the character library: a
 // damaged library or descriptor loads no font (one debug line), a damaged language list keeps the
 // entries before the damage, a damaged pack header loads nothing, and a damaged string (past the
-// element, a glyph past the library, a special word past 11) is left empty.
+// element, a glyph past the library, a special word past 11) is left empty. Whole damaged packages:
+// the loading steps say what they could not read, load no font and no text, and the front end runs
+// on without them.
 TEST_F(TextLoading, DamagedPackagesCrashNothing)
 {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;
+        int languagesRead;
+        std::vector<const char*> said;
     };
     const Case cases[] = {
-        {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }},
-        {"noise", [](Bytes& b) {
+        {"cut in half", [](Bytes& b) { b.resize(b.size() / 2); }, 0,
+         {"resource pack fn0.bar is damaged: its length table does not fit the file",
+          "character library: the font package holds none; no text can be drawn",
+          "resource pack txts0.bar is damaged: its length table does not fit the file",
+          "language list: the text package holds none", "text pack of language 0: the text package does not hold it"}},
+        {"noise",
+         [](Bytes& b) {
              for (size_t i = 40; i < b.size(); i += 7)
                  b[i] = static_cast<uint8_t>(b[i] * 37 + i);
-         }},
+         },
+         3,
+         {"resource element 1 of fn0.bar is damaged: it does not decompress",
+          "font 0: the font package does not hold it; the font is not loaded",
+          "font 1: the font package does not hold it; the font is not loaded",
+          "language list is damaged: 3 of its 5 languages read",
+          "resource element 1 of txts0.bar is damaged: it does not decompress",
+          "text pack of language 0: the text package does not hold it"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,14 +210,27 @@ TEST_F(TextLoading, DamagedPackagesCrashNothing)
         c.damage(texts);
         write("fn0.bar", fonts);
         write("txts0.bar", texts);
+        DebugLines lines("");
         start();
+        for (const char* line : c.said)
+            EXPECT_TRUE(lines.all().contains(line)) << "not said: " << line << "\nsaid:\n" << qPrintable(lines.all());
+        EXPECT_GT(app->loadingStep, app->maxLoadingSteps) << "the loading steps did not finish";
+        for (int font : {FNT_TEXT, FNT_TITLE})
+            EXPECT_FALSE(app->fntIsLoaded(font)) << "font " << font;
+        EXPECT_EQ(app->FONT_TEXT_HEIGHT, 0);
+        EXPECT_EQ(app->FONT_TITLE_HEIGHT, 0);
+        EXPECT_EQ(app->mLanguageNumber, c.languagesRead);
+        EXPECT_FALSE(app->bFirstTxtPackLoaded_);
+        // The front end goes on to its first question, with no text to show.
         for (int i = 0; i < 30; ++i)
             frame();
         app->hideNotify();
         app->showNotify();
         frame();
+        EXPECT_EQ(app->getCurrentPhase(), PHASE_MENU);
+        EXPECT_EQ(app->iMenuIndex_, MENU_SOUND_QUESTION);
         for (int id = 0; id < TXT_STRING_COUNT; ++id)
-            text(id);
+            EXPECT_EQ(text(id), u"") << "text " << id;
         AppFixture::TearDown();
     }
     // TearDown runs once more on the fixture's own object.

@@ -2,16 +2,12 @@
 #pragma once
 #include "DesktopProcesses.h"
 #include "XwdImage.h"
-#include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QThread>
-#include <functional>
 
 class VirtualDisplay {
 public:
@@ -70,24 +66,6 @@ public:
         xwd.start("xwd", {"-id", window, "-silent"});
         xwd.waitForFinished(kTimeoutMs);
         return readXwd(xwd.readAllStandardOutput());
-    }
-
-    // Takes screenshots of window until one satisfies `ok`; it is kept under build/ for a person
-    // to look at.
-    bool waitForShot(const QString& window, const std::function<bool(const QImage&)>& ok, const QString& keepAs) const
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QImage last;
-        while (clock.elapsed() < kTimeoutMs) {
-            last = shot(window);
-            if (!last.isNull() && ok(last))
-                break;
-            QThread::msleep(50);
-        }
-        QDir().mkpath(VYRNOX_SHOT_DIR);
-        last.save(QString(VYRNOX_SHOT_DIR "/%1.png").arg(keepAs));
-        return clock.elapsed() < kTimeoutMs;
     }
 
     QProcess server;

@@ -1,6 +1,7 @@
 // The real window on X screens of several sizes: the size it opens at, its smallest size and its icon, as a window manager reads them.
 #include "RealWindow.h"
 #include "SimProcess.h"
+#include "menus/MenuIds.h"
 #include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -83,13 +84,11 @@ TEST_P(WindowStartTest, OpensAtItsSizeWithItsSmallestSizeAndIcon)
     const QRect picture(QPoint(0, 0), want);
     const bool whole = want.width() % kLogicalW == 0;
     const QString keepAs = QString("start-%1").arg(QString(GetParam().screen).section('x', 1, 1));
-    EXPECT_TRUE(waitForShot(
-        [&](const QImage& s) {
-            return s.size() == want
-                   && (whole ? shows(s, picture, question, QRect(0, 0, kLogicalW, kLogicalH))
-                             : !allBlack(s.copy(0, s.height() / 3, s.width(), s.height() / 3)));
-        },
-        keepAs))
+    EXPECT_TRUE(drive.waitFor(keepAs, {menuShown(MENU_SOUND_QUESTION).inTrace, [&](const QImage& s) {
+                                           return s.size() == want
+                                                  && (whole ? shows(s, picture, question, QRect(0, 0, kLogicalW, kLogicalH))
+                                                            : !allBlack(s.copy(0, s.height() / 3, s.width(), s.height() / 3)));
+                                       }}))
         << "the window never showed the sound question";
 
     if (QStandardPaths::findExecutable("xprop").isEmpty())
